@@ -1,0 +1,96 @@
+#pragma once
+// A component is attached to one object. Behaviour callbacks are virtual and empty by default;
+// the world only calls Update/FixedUpdate/LateUpdate on components whose class overrides them,
+// so a scene of many plain objects costs nothing per frame.
+#include <cstdint>
+#include <string_view>
+
+#include "engine/runtime/ref.h"
+#include "engine/runtime/task.h"
+
+namespace kivo {
+
+class Object;
+class World;
+struct Contact2D;
+
+enum CallbackFlags : uint32_t {
+  kHasUpdate = 1u << 0,
+  kHasFixedUpdate = 1u << 1,
+  kHasLateUpdate = 1u << 2,
+};
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  Object& object() const { return *object_; }
+  World& world() const;
+  // The registered type name ("Label", "MoneyManager").
+  std::string_view TypeName() const { return typeName_; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+
+  // Lifecycle. Awake runs once when the object first becomes active; OnEnable/OnDisable
+  // follow activation; Start runs once before the first Update.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics contacts, raised by the physics module.
+  virtual void OnTriggerEnter2D(const Contact2D&) {}
+  virtual void OnTriggerExit2D(const Contact2D&) {}
+  virtual void OnCollisionEnter2D(const Contact2D&) {}
+  virtual void OnCollisionExit2D(const Contact2D&) {}
+
+  // Called by the layout loader after every reference of the tree is bound; a component
+  // checks its settings here and returns an error text to refuse the layout.
+  virtual std::string DidLoadLayout() { return {}; }
+
+  // Tasks owned by this component: destroyed with it, never resumed after.
+  TaskHandle StartTask(Task<> task);
+  void StopTask(TaskHandle handle);
+  void StopAllTasks();
+
+  const Lifetime& Life() const { return life_; }
+  uint32_t callbackFlags() const { return callbackFlags_; }
+
+ private:
+  friend class Object;
+  friend class World;
+  friend class LayoutCache;
+  Object* object_ = nullptr;
+  std::string_view typeName_;
+  uint32_t callbackFlags_ = 0;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+  bool startQueued_ = false;
+  Lifetime life_;
+};
+
+// Which callbacks T overrides, seen from the type of its member pointers.
+template <class T>
+constexpr uint32_t CallbackFlagsOf() {
+  uint32_t f = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) f |= kHasUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+    f |= kHasFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+    f |= kHasLateUpdate;
+  return f;
+}
+
+}  // namespace kivo

@@ -1,0 +1,446 @@
+#include "engine/runtime/layout.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/runtime/log.h"
+#include "engine/runtime/registry.h"
+#include "engine/runtime/world.h"
+
+namespace kivo {
+
+const char* JsonTypeName(const nlohmann::json& j) {
+  switch (j.type()) {
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a bool";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+      return "an integer";
+    case nlohmann::json::value_t::number_float:
+      return "a number";
+    case nlohmann::json::value_t::string:
+      return "a text";
+    case nlohmann::json::value_t::array:
+      return "a list";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
+  }
+}
+
+bool ReadVec2(const nlohmann::json& j, Vec2& out) {
+  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+  }
+  if (j.is_object() && j.size() == 2 && j.contains("x") && j.contains("y") && j["x"].is_number() &&
+      j["y"].is_number()) {
+    out = {j["x"].get<float>(), j["y"].get<float>()};
+    return true;
+  }
+  return false;
+}
+
+bool ReadColor(const nlohmann::json& j, Color& out) {
+  if (j.is_string()) return Color::Parse(j.get_ref<const std::string&>(), out);
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_number()) return false;
+      v[i] = j[i].get<float>();
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+  }
+  return false;
+}
+
+bool ReadPrefabRef(const nlohmann::json& j, PrefabRef& out, LayoutBuild& build, std::string& err) {
+  if (j.is_null()) return true;
+  static constexpr std::string_view kPrefix = "@prefab:";
+  if (!j.is_string() || j.get_ref<const std::string&>().rfind(kPrefix, 0) != 0) {
+    err = "expected a template \"@prefab:Name\"";
+    return false;
+  }
+  out.name = j.get<std::string>().substr(kPrefix.size());
+  return build.world().layouts().PrefabExists(out.name, err);
+}
+
+// ---- LayoutBuild ----
+
+void LayoutBuild::Error(const Object* object, std::string_view field, std::string_view message) {
+  std::string e = file_;
+  if (object) e += ": object \"" + object->Path() + "\"";
+  if (!field.empty()) e += ": field \"" + std::string(field) + "\"";
+  e += ": ";
+  e += message;
+  errors_.push_back(std::move(e));
+}
+
+std::string LayoutBuild::ErrorText() const {
+  std::string out;
+  for (auto& e : errors_) {
+    if (!out.empty()) out += "\n";
+    out += e;
+  }
+  return out;
+}
+
+void LayoutBuild::RunDeferred() {
+  auto list = std::move(deferred_);
+  deferred_.clear();
+  for (auto& fn : list) fn();
+}
+
+const std::string& LayoutBuild::assetsDir() const { return world_.assetsDir(); }
+
+Object* LayoutBuild::ResolveObject(std::string_view path, Object& from) const {
+  if (path.rfind("./", 0) == 0 || path == ".") return from.Find(path.substr(path.size() > 1 ? 2 : 1));
+  if (path.rfind("../", 0) == 0 || path == "..") return from.Find(path);
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  for (Object* r : roots)
+    if (r->name() == head) {
+      Object* o = rest.empty() ? r : r->Find(rest);
+      if (o) return o;
+    }
+  return world_.Find(path);
+}
+
+Component* LayoutBuild::ResolveComponent(std::string_view path, Object& from,
+                                         std::string& typeName) const {
+  size_t hash = path.find('#');
+  if (hash == std::string_view::npos) return nullptr;
+  typeName = std::string(path.substr(hash + 1));
+  Object* o = ResolveObject(path.substr(0, hash), from);
+  if (!o) return nullptr;
+  return o->GetComponentByName(typeName);
+}
+
+// ---- Events ----
+
+void LayoutReader::ReadBindings(const nlohmann::json& j, std::vector<EventBinding>& out, int arity,
+                                std::string_view field) {
+  if (!j.is_array()) {
+    build_.Error(&object_, field, "expected a list of { \"target\", \"op\", \"arg\" }");
+    return;
+  }
+  out.clear();
+  out.resize(j.size());
+  for (size_t i = 0; i < j.size(); ++i) {
+    const auto& b = j[i];
+    if (!b.is_object() || !b.contains("target") || !b["target"].is_string() || !b.contains("op") ||
+        !b["op"].is_string()) {
+      build_.Error(&object_, field, "each binding needs \"target\" and \"op\" texts");
+      continue;
+    }
+    for (auto& [k, v] : b.items())
+      if (k != "target" && k != "op" && k != "arg")
+        build_.Error(&object_, field, "unknown binding member \"" + k + "\"");
+    std::string target = b["target"].get<std::string>();
+    std::string opName = b["op"].get<std::string>();
+    if (target.rfind("@", 0) != 0) {
+      build_.Error(&object_, field, "a binding target is a reference \"@path#Type\"");
+      continue;
+    }
+    // Constant arguments; references among them are resolved with the rest.
+    OpValue arg;
+    bool argIsRef = false;
+    std::string argRef;
+    if (b.contains("arg")) {
+      const auto& a = b["arg"];
+      if (a.is_boolean()) arg.value = a.get<bool>();
+      else if (a.is_number()) arg.value = a.get<double>();
+      else if (a.is_string() && a.get_ref<const std::string&>().rfind("@", 0) == 0) {
+        argIsRef = true;
+        argRef = a.get<std::string>().substr(1);
+      } else if (a.is_string()) arg.value = a.get<std::string>();
+      else if (!a.is_null()) build_.Error(&object_, field, "an argument is a text, number, bool or reference");
+    }
+    EventBinding* slot = &out[i];
+    Object* from = &object_;
+    LayoutBuild* build = &build_;
+    std::string fieldName(field);
+    build_.Defer([=] {
+      std::string typeName;
+      std::string path = target.substr(1);
+      Component* c = build->ResolveComponent(path, *from, typeName);
+      if (!c) {
+        build->Error(from, fieldName, "binding target \"" + target + "\" does not resolve (give \"@path#Type\")");
+        return;
+      }
+      const ComponentType* type = ComponentRegistry::Get().Find(c->TypeName());
+      const OpInfo* op = type ? type->ops.Find(opName) : nullptr;
+      if (!op) {
+        build->Error(from, fieldName, "\"" + std::string(c->TypeName()) + "\" has no operation \"" + opName + "\"");
+        return;
+      }
+      OpValue value = arg;
+      if (argIsRef) {
+        std::string argType;
+        if (Component* ac = build->ResolveComponent(argRef, *from, argType)) value.value = Ref<Component>(ac);
+        else if (Object* ao = build->ResolveObject(argRef, *from)) value.value = Ref<Object>(ao);
+        else {
+          build->Error(from, fieldName, "argument \"@" + argRef + "\" does not resolve");
+          return;
+        }
+      }
+      if (value.Empty() && op->arg != OpArgKind::None && arity == 0) {
+        build->Error(from, fieldName, "operation \"" + opName + "\" needs an argument");
+        return;
+      }
+      slot->target.Reset(c);
+      slot->op = op;
+      slot->arg = std::move(value);
+    });
+  }
+}
+
+void LayoutReader::Finish() {
+  if (!settings_.is_object()) return;
+  for (auto& [key, value] : settings_.items()) {
+    if (key == "type") continue;
+    bool known = false;
+    for (auto& s : seen_)
+      if (s == key) {
+        known = true;
+        break;
+      }
+    if (!known) build_.Error(&object_, key, "no such field");
+  }
+}
+
+// ---- Cache and building ----
+
+const nlohmann::json* LayoutCache::File(const std::string& relativePath, std::string& error) {
+  if (auto it = files_.find(relativePath); it != files_.end()) return it->second.get();
+  std::ifstream in(world_.assetsDir() + "/" + relativePath);
+  if (!in) {
+    error = relativePath + ": file not found";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto doc = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (doc.is_discarded()) {
+    error = relativePath + ": not valid JSON";
+    return nullptr;
+  }
+  auto owned = std::make_unique<nlohmann::json>(std::move(doc));
+  auto* raw = owned.get();
+  files_[relativePath] = std::move(owned);
+  return raw;
+}
+
+bool LayoutCache::PrefabExists(const std::string& name, std::string& error) {
+  if (name.empty() || name.find("..") != std::string::npos || name.find('/') == 0) {
+    error = "bad template name \"" + name + "\"";
+    return false;
+  }
+  return File("prefabs/" + name + ".json", error) != nullptr;
+}
+
+std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, LayoutBuild& build,
+                                                 Object* parent, int depth) {
+  if (depth > 64) {
+    build.Error(parent, "", "templates nest too deep (a template that contains itself?)");
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    build.Error(parent, "", "an object must be a JSON object");
+    return nullptr;
+  }
+  std::unique_ptr<Object> obj;
+  // An instance of a template: build the template, then apply this entry's overrides.
+  if (auto p = j.find("prefab"); p != j.end()) {
+    std::string err;
+    const nlohmann::json* doc =
+        p->is_string() ? File("prefabs/" + p->get<std::string>() + ".json", err) : nullptr;
+    if (!doc) {
+      build.Error(parent, "prefab", p->is_string() ? err : "expected a template name");
+      return nullptr;
+    }
+    obj = BuildObject(*doc, build, parent, depth + 1);
+    if (!obj) return nullptr;
+  } else {
+    obj = std::make_unique<Object>(world_, j.value("name", std::string("Object")));
+  }
+  Object* raw = obj.get();
+  if (parent) {
+    // Linked for paths during the build; Attach makes it live.
+    raw->parent_ = parent;
+  }
+  static const char* kKnown[] = {"name",       "tag",      "layer",    "active",  "position",
+                                 "rotation",   "scale",    "components", "children", "prefab"};
+  for (auto& [key, value] : j.items()) {
+    bool known = false;
+    for (auto* k : kKnown) known = known || key == k;
+    if (!known) build.Error(raw, key, "no such object setting");
+  }
+  auto get = [&](const char* key, auto check, const char* expected) -> const nlohmann::json* {
+    auto it = j.find(key);
+    if (it == j.end()) return nullptr;
+    if (!check(*it)) {
+      build.Error(raw, key, std::string("expected ") + expected);
+      return nullptr;
+    }
+    return &*it;
+  };
+  auto isString = [](const nlohmann::json& v) { return v.is_string(); };
+  auto isInt = [](const nlohmann::json& v) { return v.is_number_integer(); };
+  auto isBool = [](const nlohmann::json& v) { return v.is_boolean(); };
+  auto isNum = [](const nlohmann::json& v) { return v.is_number(); };
+  auto isVec = [](const nlohmann::json& v) {
+    Vec2 t;
+    return ReadVec2(v, t);
+  };
+  if (auto* v = get("name", isString, "a text")) raw->name_ = v->get<std::string>();
+  if (auto* v = get("tag", isString, "a text")) raw->tag_ = v->get<std::string>();
+  if (auto* v = get("layer", isInt, "an integer")) raw->layer_ = v->get<int>();
+  if (auto* v = get("active", isBool, "true or false")) raw->activeSelf_ = v->get<bool>();
+  if (auto* v = get("position", isVec, "[x, y]")) ReadVec2(*v, raw->localPosition_);
+  if (auto* v = get("rotation", isNum, "a number")) raw->localRotation_ = v->get<float>();
+  if (auto* v = get("scale", isVec, "[x, y]")) ReadVec2(*v, raw->localScale_);
+
+  if (auto it = j.find("components"); it != j.end()) {
+    if (!it->is_array()) build.Error(raw, "components", "expected a list");
+    else
+      for (auto& cj : *it) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+          build.Error(raw, "components", "each component needs a \"type\" text");
+          continue;
+        }
+        std::string typeName = cj["type"].get<std::string>();
+        const ComponentType* type = ComponentRegistry::Get().Find(typeName);
+        if (!type) {
+          build.Error(raw, "type", "unknown component type \"" + typeName + "\"");
+          continue;
+        }
+        // A template's component is set again by an instance entry of the same type.
+        Component* c = raw->GetComponentByName(type->name);
+        if (!c || !j.contains("prefab")) {
+          auto owned = type->create();
+          c = owned.get();
+          c->object_ = raw;
+          c->typeName_ = type->name;
+          c->callbackFlags_ = type->flags;
+          raw->components_.push_back(std::move(owned));
+        }
+        if (type->read) {
+          LayoutReader reader(cj, build, *raw);
+          type->read(*c, reader);
+          reader.Finish();
+        } else if (cj.size() > 1) {
+          build.Error(raw, "type", "\"" + typeName + "\" has no settings");
+        }
+      }
+  }
+  if (auto it = j.find("children"); it != j.end()) {
+    if (!it->is_array()) build.Error(raw, "children", "expected a list");
+    else
+      for (auto& cj : *it) {
+        auto child = BuildObject(cj, build, raw, depth);
+        if (child) raw->children_.push_back(std::move(child));
+      }
+  }
+  return obj;
+}
+
+std::optional<LayoutCache::Tree> LayoutCache::Build(const nlohmann::json& doc,
+                                                    const std::string& file, std::string& error) {
+  LayoutBuild build(world_, file);
+  Tree tree;
+  if (doc.is_object() && doc.contains("roots")) {
+    if (!doc["roots"].is_array()) {
+      error = file + ": \"roots\" must be a list";
+      return std::nullopt;
+    }
+    for (auto& [key, v] : doc.items())
+      if (key != "roots") build.Error(nullptr, key, "no such scene setting");
+    for (auto& rj : doc["roots"])
+      if (auto root = BuildObject(rj, build, nullptr, 0)) tree.roots.push_back(std::move(root));
+  } else if (auto root = BuildObject(doc, build, nullptr, 0)) {
+    tree.roots.push_back(std::move(root));
+  }
+  for (auto& r : tree.roots) build.roots.push_back(r.get());
+  build.RunDeferred();
+  if (!build.HasErrors()) {
+    // Components check their own settings once every reference is bound.
+    std::function<void(Object&)> check = [&](Object& o) {
+      for (auto& c : o.components_)
+        if (std::string e = c->DidLoadLayout(); !e.empty())
+          build.Error(&o, c->TypeName(), e);
+      for (auto& k : o.children_) check(*k);
+    };
+    for (auto& r : tree.roots) check(*r);
+  }
+  if (build.HasErrors()) {
+    error = build.ErrorText();
+    // Nothing of a refused tree ran, so it goes without callbacks.
+    return std::nullopt;
+  }
+  return tree;
+}
+
+std::optional<LayoutCache::Tree> LayoutCache::BuildScene(const std::string& name,
+                                                         std::string& error) {
+  std::string file = "scenes/" + name + ".json";
+  const nlohmann::json* doc = File(file, error);
+  if (!doc) return std::nullopt;
+  return Build(*doc, file, error);
+}
+
+std::optional<LayoutCache::Tree> LayoutCache::BuildFromText(std::string_view text,
+                                                            const std::string& label,
+                                                            std::string& error) {
+  auto doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    error = label + ": not valid JSON";
+    return std::nullopt;
+  }
+  return Build(doc, label, error);
+}
+
+std::vector<Object*> LayoutCache::Attach(Tree tree, Object* parent) {
+  std::vector<Object*> out;
+  for (auto& r : tree.roots) {
+    Object* raw = r.get();
+    out.push_back(raw);
+    // Components join the frame lists now that the tree is accepted.
+    std::function<void(Object&)> reg = [&](Object& o) {
+      for (auto& c : o.components_) world_.Register(*c);
+      for (auto& k : o.children_) reg(*k);
+    };
+    reg(*raw);
+    if (parent) parent->Attach(std::move(r));
+    else world_.AttachRoot(std::move(r), false);
+  }
+  for (Object* o : out) world_.Activate(*o);
+  return out;
+}
+
+Object* LayoutCache::Instantiate(const PrefabRef& prefab, Object* parent) {
+  return Instantiate(prefab.name, parent);
+}
+
+Object* LayoutCache::Instantiate(const std::string& prefabName, Object* parent) {
+  std::string error;
+  if (!PrefabExists(prefabName, error)) {
+    log::Error("Template \"" + prefabName + "\" did not load: " + error);
+    return nullptr;
+  }
+  std::string file = "prefabs/" + prefabName + ".json";
+  auto tree = Build(*File(file, error), file, error);
+  if (!tree || tree->roots.empty()) {
+    log::Error("Template \"" + prefabName + "\" did not load: " + error);
+    return nullptr;
+  }
+  return Attach(std::move(*tree), parent).front();
+}
+
+}  // namespace kivo

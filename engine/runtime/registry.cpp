@@ -1,0 +1,74 @@
+#include "engine/runtime/registry.h"
+
+#include "engine/runtime/log.h"
+
+namespace kivo {
+
+ComponentRegistry& ComponentRegistry::Get() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+void ComponentRegistry::Add(ComponentType type) {
+  std::string name(type.name);
+  if (types_.count(name)) {
+    log::Error("Component type \"" + name + "\" is registered twice.");
+    return;
+  }
+  types_.emplace(std::move(name), std::move(type));
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string_view> ComponentRegistry::Names() const {
+  std::vector<std::string_view> out;
+  for (auto& [name, type] : types_) out.push_back(type.name);
+  return out;
+}
+
+nlohmann::json DumpObject(const Object& object) {
+  nlohmann::json o;
+  o["name"] = object.name();
+  if (!object.tag().empty()) o["tag"] = object.tag();
+  o["active"] = object.activeSelf();
+  o["position"] = {object.localPosition().x, object.localPosition().y};
+  auto& comps = o["components"] = nlohmann::json::array();
+  for (auto& c : object.components()) {
+    nlohmann::json cj = nlohmann::json::object();
+    if (const ComponentType* t = ComponentRegistry::Get().Find(c->TypeName()); t && t->dump)
+      cj = t->dump(*c);
+    cj["type"] = std::string(c->TypeName());
+    comps.push_back(std::move(cj));
+  }
+  if (object.childCount()) {
+    auto& kids = o["children"] = nlohmann::json::array();
+    for (auto& k : object.children()) kids.push_back(DumpObject(*k));
+  }
+  return o;
+}
+
+namespace detail {
+Component* ComponentOf(const OpValue& v) {
+  if (auto* r = std::get_if<Ref<Component>>(&v.value)) return r->Get();
+  return nullptr;
+}
+Object* ObjectOf(const OpValue& v) {
+  if (auto* r = std::get_if<Ref<Object>>(&v.value)) return r->Get();
+  if (auto* r = std::get_if<Ref<Component>>(&v.value)) return r->Get() ? &r->Get()->object() : nullptr;
+  return nullptr;
+}
+}  // namespace detail
+
+void InvokeBinding(const EventBinding& b, const OpValue& dynamicArg) {
+  Component* c = b.target.Get();
+  if (!c || !b.op) return;
+  const OpValue& arg = b.arg.Empty() ? dynamicArg : b.arg;
+  std::string err;
+  if (!b.op->invoke(*c, arg, err))
+    log::Error("Operation \"" + b.op->name + "\" on \"" + c->object().Path() + "\" was not called: " + err);
+}
+
+}  // namespace kivo

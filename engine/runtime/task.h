@@ -1,0 +1,259 @@
+#pragma once
+// Tasks: C++20 coroutines owned by a component and stepped by the main loop.
+//
+//   Task<> Blink() {
+//     while (true) { co_await WaitSeconds(0.5); Toggle(); }
+//   }
+//   StartTask(Blink());
+//
+// A task runs at once up to its first wait. Awaitables: WaitSeconds (game time),
+// WaitRealSeconds, NextFrame, WaitUntil(condition), a Future<T>, another Task<T>. When the
+// owner is destroyed or its object deactivated, its tasks are destroyed and never resume.
+// An exception that leaves a task is logged as an error and ends that task only.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kivo {
+
+class Component;
+class TaskScheduler;
+
+struct TaskHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+};
+
+// What a suspended task waits for.
+struct TaskWait {
+  enum class Kind { Frame, GameTime, RealTime, Condition };
+  Kind kind = Kind::Frame;
+  double until = 0;        // GameTime, RealTime
+  int64_t afterFrame = 0;  // Frame
+  std::function<bool()> condition;
+};
+
+// One started task: its outermost coroutine and the innermost one that waits.
+struct TaskRoot {
+  uint64_t id = 0;
+  Component* owner = nullptr;
+  TaskScheduler* scheduler = nullptr;
+  std::coroutine_handle<> handle;
+  std::coroutine_handle<> leaf;
+  TaskWait wait;
+  bool finished = false;
+  bool running = false;
+  bool cancelled = false;
+  std::exception_ptr error;
+};
+
+namespace detail {
+// The task being stepped; awaitables record their wait on it.
+TaskRoot*& CurrentTask();
+void SuspendOn(std::coroutine_handle<> h, TaskWait wait);
+
+struct PromiseBase {
+  std::coroutine_handle<> continuation;
+  std::exception_ptr exception;
+
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+      auto& p = h.promise();
+      if (p.continuation) return p.continuation;
+      if (TaskRoot* root = CurrentTask()) {
+        root->finished = true;
+        root->error = p.exception;
+      }
+      return std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+  };
+  FinalAwaiter final_suspend() noexcept { return {}; }
+  void unhandled_exception() { exception = std::current_exception(); }
+};
+}  // namespace detail
+
+template <class T = void>
+class [[nodiscard]] Task {
+ public:
+  struct promise_type : detail::PromiseBase {
+    std::optional<T> value;
+    Task get_return_object() {
+      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    template <class U>
+    void return_value(U&& v) {
+      value.emplace(std::forward<U>(v));
+    }
+  };
+
+  Task() = default;
+  explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task& operator=(Task&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  ~Task() {
+    if (h_) h_.destroy();
+  }
+
+  bool await_ready() const noexcept { return !h_ || h_.done(); }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
+    h_.promise().continuation = parent;
+    return h_;
+  }
+  T await_resume() {
+    if (h_.promise().exception) std::rethrow_exception(h_.promise().exception);
+    return std::move(*h_.promise().value);
+  }
+  std::coroutine_handle<> Release() { return std::exchange(h_, {}); }
+
+ private:
+  std::coroutine_handle<promise_type> h_;
+};
+
+template <>
+class [[nodiscard]] Task<void> {
+ public:
+  struct promise_type : detail::PromiseBase {
+    Task get_return_object() {
+      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    void return_void() {}
+  };
+
+  Task() = default;
+  explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task& operator=(Task&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  ~Task() {
+    if (h_) h_.destroy();
+  }
+
+  bool await_ready() const noexcept { return !h_ || h_.done(); }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
+    h_.promise().continuation = parent;
+    return h_;
+  }
+  void await_resume() {
+    if (h_.promise().exception) std::rethrow_exception(h_.promise().exception);
+  }
+  std::coroutine_handle<> Release() { return std::exchange(h_, {}); }
+
+ private:
+  std::coroutine_handle<promise_type> h_;
+};
+
+// Awaitables. Each records what the task waits for; the scheduler resumes it when that holds.
+struct WaitSeconds {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h);
+  void await_resume() const noexcept {}
+};
+
+struct WaitRealSeconds {
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h);
+  void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h);
+  void await_resume() const noexcept {}
+};
+
+struct WaitUntil {
+  std::function<bool()> condition;
+  bool await_ready() const { return condition(); }
+  void await_suspend(std::coroutine_handle<> h);
+  void await_resume() const noexcept {}
+};
+
+// A result that another part completes on the main loop (an HTTP answer, a platform
+// callback handed over to the main loop).
+template <class T>
+class Future {
+ public:
+  struct State {
+    std::optional<T> value;
+  };
+  Future() : state_(std::make_shared<State>()) {}
+  explicit Future(std::shared_ptr<State> s) : state_(std::move(s)) {}
+  bool Ready() const { return state_->value.has_value(); }
+  const T& Value() const { return *state_->value; }
+
+  bool await_ready() const noexcept { return Ready(); }
+  void await_suspend(std::coroutine_handle<> h) {
+    auto s = state_;
+    detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, [s] { return s->value.has_value(); }});
+  }
+  T await_resume() const { return *state_->value; }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+template <class T>
+class FutureSource {
+ public:
+  FutureSource() : state_(std::make_shared<typename Future<T>::State>()) {}
+  Future<T> GetFuture() const { return Future<T>(state_); }
+  void Resolve(T value) {
+    if (!state_->value) state_->value.emplace(std::move(value));
+  }
+  bool Resolved() const { return state_->value.has_value(); }
+
+ private:
+  std::shared_ptr<typename Future<T>::State> state_;
+};
+
+class Time;
+
+// Owns every started task; the world steps it once a frame.
+class TaskScheduler {
+ public:
+  explicit TaskScheduler(const Time& time) : time_(time) {}
+  ~TaskScheduler();
+
+  TaskHandle Start(Component* owner, Task<> task);
+  void Stop(TaskHandle handle);
+  void StopOwner(Component* owner);
+  void StopAll();
+  // Resumes every task whose wait holds.
+  void Tick();
+  size_t Count() const { return roots_.size(); }
+  const Time& time() const { return time_; }
+
+ private:
+  void Resume(TaskRoot& root);
+  void Finish(TaskRoot& root);
+  void Sweep();
+  const Time& time_;
+  std::vector<std::unique_ptr<TaskRoot>> roots_;
+  uint64_t nextId_ = 1;
+  bool needsSweep_ = false;
+  bool ticking_ = false;
+};
+
+}  // namespace kivo
