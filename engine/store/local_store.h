@@ -1,0 +1,89 @@
+#pragma once
+// The local store: persistent key-value pairs of text, integer and float values, kept in one
+// SQLite file (WAL) in the user's private data folder.
+//
+// - Reads are served from memory. Writes change memory at once and are written to disk by
+//   Save: once Save returns true, the writes survive a crash, a killed process or a power
+//   loss (one transaction per Save, synchronous=FULL, so the commit is fsynced).
+// - Writes not yet saved are saved when the store is closed or destroyed (clean shutdown);
+//   a killed process loses only what was never saved.
+// - A key holds one value of one type; setting another type replaces it. A Get of a type
+//   other than the stored one gives the default, as for an absent key ("" or 0).
+// - The folder is created owner-only (0700) where it does not exist; the file is 0600.
+// - A file that cannot be opened or is corrupt is renamed aside (store.sqlite3.corrupt-<time>,
+//   named in an error line) and the store starts empty. If no file can be used at all the
+//   store works from memory only and says so in the log.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kivo {
+
+// $XDG_DATA_HOME/kivo, or ~/.local/share/kivo when that is unset or not absolute.
+std::string DefaultDataDir();
+
+class LocalStore {
+ public:
+  static constexpr std::string_view kFileName = "store.sqlite3";
+
+  // Opens (or creates) FOLDER/store.sqlite3. Never fails: see above for a bad file.
+  explicit LocalStore(std::string folder);
+  ~LocalStore();
+  LocalStore(const LocalStore&) = delete;
+  LocalStore& operator=(const LocalStore&) = delete;
+
+  std::string GetString(std::string_view key) const { return GetString(key, ""); }
+  std::string GetString(std::string_view key, std::string_view fallback) const;
+  int GetInt(std::string_view key, int fallback = 0) const;
+  float GetFloat(std::string_view key, float fallback = 0.0f) const;
+
+  void SetString(std::string_view key, std::string_view value);
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+
+  bool HasKey(std::string_view key) const;
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  // Writes every change since the last Save in one durable transaction. False (and an error
+  // line) when the disk refuses; the changes stay pending for the next Save.
+  bool Save();
+
+  // Saves pending changes and closes the file; later writes stay in memory only.
+  void Close();
+
+  // Whether writes reach a file (false after a failure to create any usable file).
+  bool Persistent() const { return db_ != nullptr; }
+  const std::string& FilePath() const { return path_; }
+  std::vector<std::string> Keys() const;  // sorted, for dumps and tools
+
+ private:
+  using Value = std::variant<std::string, int64_t, double>;
+
+  void Open();
+  // 0 when open; otherwise the SQLite result code, with ERROR describing it.
+  int TryOpen(std::string& error);
+  void MoveAside(std::string_view reason);
+  void CloseDb();
+  void Put(std::string_view key, Value value);
+
+  std::string folder_;
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
+  sqlite3_stmt* erase_ = nullptr;
+  std::map<std::string, Value, std::less<>> values_;
+  // Changes since the last Save: a value to write, or none to delete.
+  std::map<std::string, std::optional<Value>, std::less<>> pending_;
+  bool pendingDeleteAll_ = false;
+};
+
+}  // namespace kivo
