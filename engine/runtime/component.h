@@ -8,6 +8,11 @@
 #include "engine/runtime/ref.h"
 #include "engine/runtime/task.h"
 
+// In every component class body: the type's name, used by layouts and the registry.
+#define KIVO_COMPONENT(Type) \
+ public:                     \
+  static constexpr std::string_view kTypeName = #Type;
+
 namespace kivo {
 
 class Object;

@@ -14,9 +14,6 @@
 #include "engine/runtime/layout.h"
 #include "engine/runtime/ops.h"
 
-#define KIVO_COMPONENT(Type) \
- public:                     \
-  static constexpr std::string_view kTypeName = #Type;
 
 namespace kivo {
 

@@ -16,7 +16,9 @@ double SteadyClock::Now() { return static_cast<double>(NowNanos() - start_) * 1e
 
 void Time::SetClock(std::shared_ptr<Clock> clock) {
   clock_ = std::move(clock);
-  started_ = false;
+  // Time runs from the moment the clock is installed.
+  started_ = true;
+  startReal_ = lastReal_ = clock_->Now();
 }
 
 double Time::RealtimeSinceStartup() const { return clock_->Now() - startReal_; }
@@ -30,10 +32,12 @@ int Time::BeginFrame() {
   }
   double raw = now - lastReal_;
   lastReal_ = now;
-  unscaledDeltaTime = static_cast<float>(std::min<double>(raw, maximumDeltaTime));
-  unscaledTime += unscaledDeltaTime;
-  deltaTime = unscaledDeltaTime * timeScale;
-  time += deltaTime;
+  // Sums are kept in double so long runs and fixed steps do not drift.
+  double dt = std::min<double>(raw, maximumDeltaTime);
+  unscaledDeltaTime = static_cast<float>(dt);
+  unscaledTime += dt;
+  deltaTime = static_cast<float>(dt * timeScale);
+  time += dt * timeScale;
   ++frameCount;
   // Fixed steps catch game time up in steps of fixedDeltaTime.
   int steps = 0;

@@ -104,7 +104,7 @@ Object* World::Find(std::string_view path) const {
   std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (auto* list : {&sceneRoots_, &persistentRoots_})
     for (auto& r : *list)
-      if (r->name_ == head && !r->destroying_) {
+      if (r->name_ == head) {
         Object* o = rest.empty() ? r.get() : r->Find(rest);
         if (o) return o;
       }

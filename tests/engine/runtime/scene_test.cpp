@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/engine/runtime/probe.h"
+#include "tests/support/harness.h"
+
+namespace kivo::test {
+
+// A manager that exists once for the run.
+class Manager : public Component, public SingleInstance<Manager> {
+  KIVO_COMPONENT(Manager)
+ public:
+  int loads = 0;
+  std::string id;
+  template <class V>
+  void Fields(V& v) {
+    v.Field("id", id);
+  }
+  void Awake() override {
+    if (!ClaimInstance()) return;
+    world().AddSceneLoadedListener([this](const std::string&) { ++loads; });
+  }
+  void Update() override { ++updates; }
+  int updates = 0;
+};
+KIVO_REGISTER_COMPONENT(Manager)
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("kivo-scenes-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    Write("scenes/build_order.json", R"(["First", "Second", "Broken"])");
+    Write("scenes/First.json", R"({"roots": [
+      {"name": "Managers", "components": [{"type": "Manager", "id": "first"}]},
+      {"name": "Screen"}]})");
+    Write("scenes/Second.json", R"({"roots": [
+      {"name": "Managers", "components": [{"type": "Manager", "id": "second"}]},
+      {"name": "Other"}]})");
+    Write("scenes/Broken.json", R"({"roots": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+  std::filesystem::path dir;
+};
+
+TEST_F(SceneTest, LongLivedObjectsAndSingleInstancesAcrossLoads) {
+  Harness h(dir.string());
+  ASSERT_TRUE(h.LoadScene("First"));
+  EXPECT_EQ(h.world().activeSceneName(), "First");
+  ASSERT_NE(Manager::instance, nullptr);
+  Manager* first = Manager::instance;
+  EXPECT_EQ(first->id, "first");
+  h.Step();
+
+  h.world().LoadScene("Second");  // at the end of the frame
+  EXPECT_EQ(h.world().activeSceneName(), "First");
+  h.Step();
+  EXPECT_EQ(h.world().activeSceneName(), "Second");
+  EXPECT_EQ(h.Find("Screen"), nullptr);
+  EXPECT_NE(h.Find("Other"), nullptr);
+  // The late copy removed itself at once: it never updated and the first one holds the role.
+  EXPECT_EQ(Manager::instance, first);
+  EXPECT_EQ(h.world().FindObjectsOfType<Manager>().size(), 1u);
+  EXPECT_EQ(first->loads, 2);  // the first scene counts too: it subscribed in Awake
+  h.Step();
+  EXPECT_EQ(h.world().FindObjectsOfType<Manager>(true).size(), 1u);
+
+  h.world().LoadScene(0);
+  h.Step();
+  EXPECT_EQ(h.world().activeSceneName(), "First");
+  EXPECT_EQ(h.world().SceneIndex("Second"), 1);
+  h.world().ReloadScene();
+  h.Step();
+  EXPECT_EQ(first->loads, 4);
+  EXPECT_EQ(Manager::instance, first);
+}
+
+TEST_F(SceneTest, ABrokenSceneDoesNotOpenAndTheAppKeepsRunning) {
+  Harness h(dir.string());
+  ASSERT_TRUE(h.LoadScene("First"));
+  h.world().LoadScene("Broken");
+  h.Step();
+  EXPECT_EQ(h.world().activeSceneName(), "First");
+  EXPECT_NE(h.Find("Screen"), nullptr);
+  EXPECT_TRUE(h.log().Contains(LogLevel::Error, "scenes/Broken.json: object \"X\""));
+  h.world().LoadScene("Missing");
+  h.Step();
+  EXPECT_TRUE(h.log().Contains(LogLevel::Error, "scenes/Missing.json: file not found"));
+  h.world().LoadScene(7);
+  EXPECT_TRUE(h.log().Contains(LogLevel::Error, "build index 7"));
+  h.Step();
+  EXPECT_EQ(h.world().activeSceneName(), "First");
+}
+
+}  // namespace kivo::test

@@ -1,0 +1,44 @@
+#pragma once
+// Headless test harness: a world on a virtual clock with a temporary data folder, frame
+// stepping, time advance, bounded waits, lookups by path and log capture.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/runtime/log.h"
+#include "engine/runtime/world.h"
+
+namespace kivo::test {
+
+class Harness {
+ public:
+  explicit Harness(std::string assetsDir = KIVO_ASSETS_DIR);
+  ~Harness();
+
+  World& world() { return *world_; }
+  VirtualClock& clock() { return *clock_; }
+  LogCapture& log() { return log_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+
+  // One frame after advancing the clock by dt seconds of real time.
+  void Step(double dt = 1.0 / 60);
+  void Frames(int n, double dt = 1.0 / 60);
+  // Advances real time in frames of dt until seconds have passed.
+  void Advance(double seconds, double dt = 1.0 / 60);
+  // Steps until cond holds or maxSeconds of virtual time pass; returns whether it held.
+  bool RunUntil(const std::function<bool()>& cond, double maxSeconds = 10, double dt = 1.0 / 60);
+
+  bool LoadScene(const std::string& name) { return world_->LoadSceneNow(name); }
+  // Loads a layout given as text into the active scene; null with the error on failure.
+  Object* LoadLayout(std::string_view json, std::string* error = nullptr);
+  Object* Find(std::string_view path) { return world_->Find(path); }
+
+ private:
+  std::filesystem::path dataDir_;
+  std::shared_ptr<VirtualClock> clock_;
+  std::unique_ptr<World> world_;
+  LogCapture log_;
+};
+
+}  // namespace kivo::test
