@@ -1,0 +1,288 @@
+#include "engine/automation/driver.h"
+
+#include <charconv>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/store/local_store.h"
+
+namespace kivo {
+
+namespace {
+
+struct VerbSpec {
+  const char* verb;
+  int minArgs;
+  int maxArgs;  // -1: the rest of the line is the last argument
+};
+
+// The last argument of type/expect-text/store-set/expect-log is the rest of the line.
+constexpr VerbSpec kVerbs[] = {
+    {"wait", 1, 1},          {"frames", 1, 1},           {"tap", 1, 1},
+    {"swipe", 4, 5},         {"type", 2, -1},            {"key", 1, 1},
+    {"expect-text", 2, -1},  {"expect-visible", 1, 1},   {"expect-hidden", 1, 1},
+    {"expect-scene", 1, 1},  {"wait-until-scene", 1, 2}, {"wait-until-visible", 1, 2},
+    {"store-set", 2, -1},    {"store-get", 1, 1},        {"dump-store", 1, 1},
+    {"screenshot", 1, 1},    {"expect-log", 1, -1},
+};
+
+bool ParseNumber(const std::string& s, double& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std::string& error) {
+  std::istringstream in(source);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::string body = line.substr(start);
+    ScriptStep step;
+    step.line = number;
+    step.text = body;
+    size_t sp = body.find_first_of(" \t");
+    step.verb = body.substr(0, sp);
+    const VerbSpec* spec = nullptr;
+    for (auto& v : kVerbs)
+      if (step.verb == v.verb) spec = &v;
+    if (!spec) {
+      error = "line " + std::to_string(number) + ": unknown step \"" + step.verb + "\"";
+      return false;
+    }
+    std::string rest = sp == std::string::npos ? "" : body.substr(sp);
+    // Split into words; for rest-of-line verbs the final argument keeps its spaces.
+    int fixed = spec->maxArgs < 0 ? spec->minArgs - 1 : spec->maxArgs;
+    size_t pos = 0;
+    auto skip = [&] {
+      while (pos < rest.size() && (rest[pos] == ' ' || rest[pos] == '\t')) ++pos;
+    };
+    for (int i = 0; i < fixed; ++i) {
+      skip();
+      if (pos >= rest.size()) break;
+      size_t end = rest.find_first_of(" \t", pos);
+      step.args.push_back(rest.substr(pos, end - pos));
+      pos = end == std::string::npos ? rest.size() : end;
+    }
+    skip();
+    if (spec->maxArgs < 0) {
+      if (pos < rest.size()) step.args.push_back(rest.substr(pos));
+    } else if (pos < rest.size()) {
+      error = "line " + std::to_string(number) + ": too many arguments for \"" + step.verb + "\"";
+      return false;
+    }
+    if (static_cast<int>(step.args.size()) < spec->minArgs) {
+      error = "line " + std::to_string(number) + ": \"" + step.verb + "\" needs " +
+              std::to_string(spec->minArgs) + " argument(s)";
+      return false;
+    }
+    steps.push_back(std::move(step));
+  }
+  return true;
+}
+
+Driver::Driver(World& world, LocalStore* store, DriverHooks hooks, std::vector<ScriptStep> steps)
+    : world_(world), store_(store), hooks_(std::move(hooks)), steps_(std::move(steps)) {}
+
+Driver::~Driver() = default;
+
+double Driver::Now() const {
+  return hooks_.realTime ? hooks_.realTime() : world_.time().unscaledTime;
+}
+
+Object* Driver::Resolve(const std::string& path) const { return world_.Find(path); }
+
+void Driver::Fail(const ScriptStep& s, const std::string& expected, const std::string& found) {
+  status_ = Status::Failed;
+  failure_ = "step failed at line " + std::to_string(s.line) + " \"" + s.text + "\": expected " +
+             expected + ", found " + found;
+}
+
+Driver::Status Driver::Tick() {
+  while (status_ == Status::Running) {
+    if (next_ >= steps_.size()) {
+      status_ = Status::Passed;
+      break;
+    }
+    const ScriptStep& s = steps_[next_];
+    bool first = !stepStarted_;
+    if (first) {
+      stepStarted_ = true;
+      stepStart_ = Now();
+      stepStartFrame_ = world_.time().frameCount;
+    }
+    if (!RunStep(s, first)) break;  // waits for later frames
+    if (status_ != Status::Running) break;
+    stepStarted_ = false;
+    ++next_;
+  }
+  return status_;
+}
+
+bool Driver::RunStep(const ScriptStep& s, bool first) {
+  const auto& a = s.args;
+  auto number = [&](size_t i, double fallback) {
+    double v = fallback;
+    if (i < a.size() && !ParseNumber(a[i], v)) {
+      Fail(s, "a number", "\"" + a[i] + "\"");
+      return fallback;
+    }
+    return v;
+  };
+  auto object = [&](const std::string& path) -> Object* {
+    Object* o = Resolve(path);
+    if (!o) Fail(s, "an object at \"" + path + "\"", "none");
+    return o;
+  };
+  const std::string& v = s.verb;
+
+  if (v == "wait") {
+    double secs = number(0, 0);
+    return Now() - stepStart_ >= secs - 1e-9;
+  }
+  if (v == "frames") {
+    double n = number(0, 0);
+    return world_.time().frameCount - stepStartFrame_ >= static_cast<int64_t>(n);
+  }
+  if (v == "tap") {
+    Object* o = object(a[0]);
+    if (!o) return true;
+    if (!hooks_.tap || !hooks_.tap(*o)) Fail(s, "a pressable object", "it cannot be tapped");
+    return true;
+  }
+  if (v == "swipe") {
+    Vec2 from{static_cast<float>(number(0, 0)), static_cast<float>(number(1, 0))};
+    Vec2 to{static_cast<float>(number(2, 0)), static_cast<float>(number(3, 0))};
+    double secs = number(4, 0.3);
+    if (status_ != Status::Running) return true;
+    auto& input = world_.input();
+    if (first) {
+      swipe_ = Swipe{from, to, secs};
+      input.PointerDown(0, from);
+      return false;
+    }
+    double t = secs > 0 ? (Now() - stepStart_) / secs : 1;
+    if (t >= 1) {
+      input.PointerMove(0, to);
+      input.PointerUp(0, to);
+      swipe_.reset();
+      return true;
+    }
+    input.PointerMove(0, from + (to - from) * static_cast<float>(t));
+    return false;
+  }
+  if (v == "type") {
+    Object* o = object(a[0]);
+    if (!o) return true;
+    std::string text = a.size() > 1 ? a[1] : "";
+    if (!hooks_.type || !hooks_.type(*o, text)) Fail(s, "a text field", "it takes no text");
+    return true;
+  }
+  if (v == "key") {
+    if (a[0] == "back") world_.input().KeyPressed(Key::Back);
+    else if (a[0] == "enter") world_.input().KeyPressed(Key::Enter);
+    else if (a[0] == "tab") world_.input().KeyPressed(Key::Tab);
+    else Fail(s, "back, enter or tab", "\"" + a[0] + "\"");
+    return true;
+  }
+  if (v == "expect-text") {
+    Object* o = object(a[0]);
+    if (!o) return true;
+    auto text = hooks_.textOf ? hooks_.textOf(*o) : std::nullopt;
+    std::string want = a.size() > 1 ? a[1] : "";
+    if (!text) Fail(s, "text \"" + want + "\"", "an object without text");
+    else if (*text != want) Fail(s, "text \"" + want + "\"", "\"" + *text + "\"");
+    return true;
+  }
+  if (v == "expect-visible" || v == "expect-hidden") {
+    bool wantVisible = v == "expect-visible";
+    Object* o = Resolve(a[0]);
+    bool visible = o && (hooks_.isVisible ? hooks_.isVisible(*o) : o->activeInHierarchy());
+    if (visible != wantVisible)
+      Fail(s, wantVisible ? "\"" + a[0] + "\" visible" : "\"" + a[0] + "\" hidden",
+           o ? (visible ? "visible" : "hidden") : "no such object");
+    return true;
+  }
+  if (v == "expect-scene") {
+    if (world_.activeSceneName() != a[0])
+      Fail(s, "scene \"" + a[0] + "\"", "\"" + world_.activeSceneName() + "\"");
+    return true;
+  }
+  if (v == "wait-until-scene" || v == "wait-until-visible") {
+    double bound = number(1, 10);
+    bool ok;
+    if (v == "wait-until-scene") {
+      ok = world_.activeSceneName() == a[0];
+    } else {
+      Object* o = Resolve(a[0]);
+      ok = o && (hooks_.isVisible ? hooks_.isVisible(*o) : o->activeInHierarchy());
+    }
+    if (ok) return true;
+    if (Now() - stepStart_ > bound) {
+      if (v == "wait-until-scene")
+        Fail(s, "scene \"" + a[0] + "\" within " + a.back() + " s",
+             "\"" + world_.activeSceneName() + "\"");
+      else
+        Fail(s, "\"" + a[0] + "\" visible within " + std::to_string(bound) + " s",
+             Resolve(a[0]) ? "hidden" : "no such object");
+      return true;
+    }
+    return false;
+  }
+  if (v == "store-set" || v == "store-get" || v == "dump-store") {
+    if (!store_) {
+      Fail(s, "a local store", "none");
+      return true;
+    }
+    if (v == "store-set") {
+      std::string value = a.size() > 1 ? a[1] : "";
+      // Whole numbers are stored as integers, so a script can set flags the app reads as such.
+      double n;
+      if (ParseNumber(value, n) && value.find('.') == std::string::npos && n == static_cast<int>(n))
+        store_->SetInt(a[0], static_cast<int>(n));
+      else
+        store_->SetString(a[0], value);
+      store_->Save();
+    } else if (v == "store-get") {
+      std::string value = store_->GetString(a[0]);
+      if (value.empty() && store_->HasKey(a[0])) value = std::to_string(store_->GetInt(a[0]));
+      output_.push_back(a[0] + "=" + value);
+    } else {
+      nlohmann::json j = nlohmann::json::object();
+      // A Get of another type than the stored one gives the fallback, which tells the type.
+      constexpr int kNotInt = std::numeric_limits<int>::min();
+      for (auto& key : store_->Keys()) {
+        std::string text = store_->GetString(key, "\x01");
+        if (text != "\x01") j[key] = text;
+        else if (int i = store_->GetInt(key, kNotInt); i != kNotInt) j[key] = i;
+        else j[key] = store_->GetFloat(key);
+      }
+      std::ofstream out(a[0]);
+      out << j.dump(2) << "\n";
+      if (!out) Fail(s, "a writable file \"" + a[0] + "\"", "it could not be written");
+    }
+    return true;
+  }
+  if (v == "screenshot") {
+    if (!hooks_.screenshot || !hooks_.screenshot(a[0]))
+      Fail(s, "a screenshot in \"" + a[0] + "\"", "it could not be written");
+    return true;
+  }
+  if (v == "expect-log") {
+    if (!log_.Contains(a[0])) Fail(s, "a log line containing \"" + a[0] + "\"", "none");
+    return true;
+  }
+  Fail(s, "a known step", "\"" + v + "\"");
+  return true;
+}
+
+}  // namespace kivo

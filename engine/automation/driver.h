@@ -1,0 +1,86 @@
+#pragma once
+// The automation driver: runs a script of steps, one a line, against the running app, one
+// frame at a time. It works headless and in a window. A failed step stops the script with a
+// line naming the step, what was expected and what was found.
+//
+//   wait SECONDS | frames N | tap PATH | swipe X1 Y1 X2 Y2 [SECONDS] | type PATH TEXT
+//   key back|enter|tab | expect-text PATH TEXT | expect-visible PATH | expect-hidden PATH
+//   expect-scene NAME | wait-until-scene NAME [SECONDS] | wait-until-visible PATH [SECONDS]
+//   store-set KEY VALUE | store-get KEY | dump-store FILE | screenshot FILE | expect-log TEXT
+//
+// PATH is an object path in the active scene or among the long-lived objects; swipe points
+// are canvas units; bounds are seconds of real time (10 by default); "#" starts a comment.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/log.h"
+#include "engine/runtime/world.h"
+
+namespace kivo {
+
+class LocalStore;
+
+struct ScriptStep {
+  int line = 0;
+  std::string text;  // the line as written, for messages
+  std::string verb;
+  std::vector<std::string> args;
+};
+
+// Parses a script; false with the error (line number and reason) on a bad line.
+bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std::string& error);
+
+// What the driver needs from the presentation layer; the app fills these in.
+struct DriverHooks {
+  std::function<bool(Object&)> tap;                          // press and release on the object
+  std::function<bool(Object&, const std::string&)> type;     // focus, replace the text, end edit
+  std::function<bool(Object&)> isVisible;
+  std::function<std::optional<std::string>(Object&)> textOf;  // a label's or a field's text
+  std::function<bool(const std::string&)> screenshot;
+  std::function<double()> realTime;  // seconds; the world's real clock by default
+};
+
+class Driver {
+ public:
+  enum class Status { Running, Passed, Failed };
+
+  Driver(World& world, LocalStore* store, DriverHooks hooks, std::vector<ScriptStep> steps);
+  ~Driver();
+
+  // Runs steps until one needs to wait for later frames; call once a frame after Step().
+  Status Tick();
+  Status status() const { return status_; }
+  const std::string& failure() const { return failure_; }
+  // Lines printed by store-get and progress notes.
+  const std::vector<std::string>& output() const { return output_; }
+
+ private:
+  bool RunStep(const ScriptStep& s, bool first);  // true when the step is done
+  void Fail(const ScriptStep& s, const std::string& expected, const std::string& found);
+  Object* Resolve(const std::string& path) const;
+  double Now() const;
+
+  World& world_;
+  LocalStore* store_;
+  DriverHooks hooks_;
+  std::vector<ScriptStep> steps_;
+  size_t next_ = 0;
+  bool stepStarted_ = false;
+  double stepStart_ = 0;
+  int64_t stepStartFrame_ = 0;
+  Status status_ = Status::Running;
+  std::string failure_;
+  std::vector<std::string> output_;
+  LogCapture log_;
+  // A swipe in progress: points and timing.
+  struct Swipe {
+    Vec2 from, to;
+    double seconds;
+  };
+  std::optional<Swipe> swipe_;
+};
+
+}  // namespace kivo

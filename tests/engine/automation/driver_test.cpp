@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/automation/driver.h"
+#include "engine/store/local_store.h"
+#include "tests/support/harness.h"
+
+namespace kivo::test {
+
+TEST(Script, ParsesStepsAndRefusesBadLines) {
+  std::vector<ScriptStep> steps;
+  std::string err;
+  ASSERT_TRUE(ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n",
+                          steps, err))
+      << err;
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[1].args, (std::vector<std::string>{"Canvas/Name", "Jane Doe "}));
+  EXPECT_EQ(steps[1].line, 4);
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {{"fly away", "line 1: unknown step \"fly\""},
+               {"tap", "line 1: \"tap\" needs 1 argument(s)"},
+               {"\n\ntap A B", "line 3: too many arguments for \"tap\""}};
+  for (auto& c : cases) {
+    steps.clear();
+    EXPECT_FALSE(ParseScript(c.script, steps, err));
+    EXPECT_EQ(err, c.error);
+  }
+}
+
+struct DriverFixture : ::testing::Test {
+  Harness h;
+  std::vector<std::string> tapped;
+  std::map<std::string, std::string> texts;
+  std::unique_ptr<LocalStore> store;
+
+  void SetUp() override { store = std::make_unique<LocalStore>(h.dataDir().string()); }
+
+  Driver Make(const std::string& script) {
+    std::vector<ScriptStep> steps;
+    std::string err;
+    EXPECT_TRUE(ParseScript(script, steps, err)) << err;
+    DriverHooks hooks;
+    hooks.tap = [this](Object& o) {
+      tapped.push_back(o.Path());
+      return true;
+    };
+    hooks.type = [this](Object& o, const std::string& t) {
+      texts[o.Path()] = t;
+      return true;
+    };
+    hooks.textOf = [this](Object& o) -> std::optional<std::string> {
+      auto it = texts.find(o.Path());
+      if (it == texts.end()) return std::nullopt;
+      return it->second;
+    };
+    return Driver(h.world(), store.get(), hooks, std::move(steps));
+  }
+
+  // Steps frames until the driver ends or a bound passes.
+  Driver::Status Run(Driver& d, double maxSeconds = 30) {
+    for (double t = 0; t < maxSeconds; t += 0.05) {
+      if (d.Tick() != Driver::Status::Running) break;
+      h.Step(0.05);
+    }
+    return d.status();
+  }
+};
+
+TEST_F(DriverFixture, RunsStepsAcrossFrames) {
+  auto* canvas = h.world().CreateObject("Canvas");
+  h.world().CreateObject("Ok", canvas);
+  h.world().CreateObject("Name", canvas);
+  auto* later = h.world().CreateObject("Later", canvas);
+  later->SetActive(false);
+  auto d = Make(
+      "tap Canvas/Ok\n"
+      "type Canvas/Name Jane\n"
+      "expect-text Canvas/Name Jane\n"
+      "expect-hidden Canvas/Later\n"
+      "wait-until-visible Canvas/Later 5\n"
+      "store-set coins 250\n"
+      "store-set name Jane Doe\n"
+      "store-get coins\n"
+      "wait 1\n");
+  h.world().Post([] {});
+  int frames = 0;
+  while (d.Tick() == Driver::Status::Running && frames < 400) {
+    if (++frames == 20) later->SetActive(true);
+    h.Step(0.05);
+  }
+  ASSERT_EQ(d.status(), Driver::Status::Passed) << d.failure();
+  EXPECT_EQ(tapped, (std::vector<std::string>{"Canvas/Ok"}));
+  EXPECT_EQ(store->GetInt("coins"), 250);
+  EXPECT_EQ(store->GetString("name"), "Jane Doe");
+  EXPECT_EQ(d.output(), (std::vector<std::string>{"coins=250"}));
+  auto dump = (h.dataDir() / "store.json").string();
+  auto d2 = Make("dump-store " + dump);
+  ASSERT_EQ(Run(d2), Driver::Status::Passed) << d2.failure();
+  std::ifstream in(dump);
+  auto j = nlohmann::json::parse(in);
+  EXPECT_EQ(j["coins"], 250);
+  EXPECT_EQ(j["name"], "Jane Doe");
+}
+
+TEST_F(DriverFixture, AFailedStepNamesTheStepTheExpectationAndTheFinding) {
+  h.world().CreateObject("Canvas");
+  struct Case {
+    const char* script;
+    const char* failure;
+  } cases[] = {
+      {"tap Canvas/Missing", "line 1 \"tap Canvas/Missing\": expected an object at \"Canvas/Missing\", found none"},
+      {"expect-scene Main", "expected scene \"Main\", found \"\""},
+      {"wait-until-scene Main 1", "expected scene \"Main\" within 1 s, found \"\""},
+      {"expect-visible Canvas/Nope", "expected \"Canvas/Nope\" visible, found no such object"},
+      {"expect-log hello there", "expected a log line containing \"hello there\", found none"},
+      {"wait soon", "expected a number, found \"soon\""},
+  };
+  for (auto& c : cases) {
+    auto d = Make(c.script);
+    EXPECT_EQ(Run(d), Driver::Status::Failed) << c.script;
+    EXPECT_NE(d.failure().find(c.failure), std::string::npos) << d.failure();
+  }
+}
+
+TEST_F(DriverFixture, SwipeMovesThePrimaryPointerOverTime) {
+  std::vector<Vec2> seen;
+  h.world().AddFrameHook(FramePhase::Input, [&] {
+    for (auto& t : h.world().input().touches()) seen.push_back(t.position);
+  });
+  auto d = Make("swipe 100 200 700 200 0.5\nexpect-log nothing");
+  Run(d);
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen.front(), (Vec2{100, 200}));
+  EXPECT_EQ(seen.back(), (Vec2{700, 200}));
+  EXPECT_GT(seen[seen.size() / 2].x, 100);
+}
+
+}  // namespace kivo::test
