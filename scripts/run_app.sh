@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the development backend on a free port, writes a development settings file that
+# points at it, and runs the app. Extra arguments go to the app.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${KIVO_BIN:-build/release/bin}
+data=${KIVO_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kivo}
+mkdir -p "$data/server" && chmod 700 "$data" "$data/server"
+
+server_pid=""
+cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true; }
+trap cleanup EXIT INT TERM
+
+base_url=${KIVO_BASE_URL:-}
+if [ -z "$base_url" ] && [ -x "$bin/kivo-server" ]; then
+  out=$(mktemp)
+  "$bin/kivo-server" --port 0 --db "$data/server/dev.sqlite3" --seed >"$out" 2>"$data/server/server.log" &
+  server_pid=$!
+  for _ in $(seq 100); do
+    line=$(head -n 1 "$out" 2>/dev/null || true)
+    case "$line" in listening\ on\ *) base_url=${line#listening on }; break ;; esac
+    sleep 0.05
+  done
+  rm -f "$out"
+  [ -n "$base_url" ] || { echo "the development backend did not start (see $data/server/server.log)"; exit 1; }
+  echo "development backend at $base_url"
+fi
+
+settings="$data/settings.dev.json"
+umask 077
+if [ -x scripts/dev_settings.sh ]; then
+  scripts/dev_settings.sh "$bin" "$data" "$base_url" >"$settings"
+else
+  printf '{"baseUrl": "%s"}\n' "$base_url" >"$settings"
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display: running headless"
+  set -- --headless "$@"
+fi
+"$bin/kivo" --settings "$settings" --data-dir "$data" "$@"
