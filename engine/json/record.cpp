@@ -38,20 +38,30 @@ void Context::Unknown(const Path* path, std::string_view member) {
 
 const char* TypeName(const nlohmann::json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a flag";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a flag";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "an integer";
-    case nlohmann::json::value_t::number_float: return "a number";
-    case nlohmann::json::value_t::string: return "a text";
-    case nlohmann::json::value_t::array: return "a list";
-    case nlohmann::json::value_t::object: return "an object";
-    default: return "another value";
+    case nlohmann::json::value_t::number_unsigned:
+      return "an integer";
+    case nlohmann::json::value_t::number_float:
+      return "a number";
+    case nlohmann::json::value_t::string:
+      return "a text";
+    case nlohmann::json::value_t::array:
+      return "a list";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    default:
+      return "another value";
   }
 }
 
 namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 }  // namespace
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -109,8 +119,7 @@ bool Parse(std::string_view text, nlohmann::json& out, std::string& error, bool&
     // whose member name is not in the quote: keep only where and what went wrong.
     std::string message = e.what();
     if (auto tag = message.find("] "); tag != std::string::npos) message.erase(0, tag + 2);
-    if (auto quote = message.find("; last read"); quote != std::string::npos)
-      message.erase(quote);
+    if (auto quote = message.find("; last read"); quote != std::string::npos) message.erase(quote);
     error = "not JSON: " + message;
     return false;
   }

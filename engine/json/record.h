@@ -16,10 +16,11 @@
 //
 // Two modes:
 // - Lenient (backend answers, the default): a value of the wrong type leaves the field as it
-//   was. Backends often quote numbers, so a text holding a whole number (or, for float
-//   fields, any finite number) fills a number field, "true"/"false" fill a flag, and a
-//   number or flag read into a text field gives its JSON text ("12", "true"). A float with
-//   a whole value fills an integer field; one outside the integer's range does not.
+//   was. A list element of the wrong type reads as the element's default. Backends often quote
+//   numbers, so a text holding a whole number (or, for float fields, any finite number) fills a
+//   number field, "true"/"false" fill a flag, and a number or flag read into a text field gives its
+//   JSON text ("12", "true"). A float with a whole value fills an integer field; one outside the
+//   integer's range does not.
 // - Strict (layouts): exact types only (an integer may fill a float); an unknown member or a
 //   wrong type is an error naming the member or field by its path ("rooms[2].product.id").
 //
@@ -29,14 +30,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/runtime/fields.h"
 
@@ -221,8 +221,7 @@ bool Read(const nlohmann::json& j, T& out, Context& ctx, const Path* path) {
     if (ctx.opt.strict) {
       for (auto it = j.begin(); it != j.end(); ++it) {
         bool known = false;
-        for (std::string_view field : seen)
-          known = known || SameNameIgnoringCase(field, it.key());
+        for (std::string_view field : seen) known = known || SameNameIgnoringCase(field, it.key());
         if (!known) ctx.Unknown(path, it.key());
       }
     }

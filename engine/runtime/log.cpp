@@ -59,7 +59,9 @@ constexpr std::string_view kMark = "***";
 constexpr std::string_view kSecretMembers[] = {"token", "idToken", "password", "newPassword",
                                                "resetCode"};
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool IsAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -187,16 +189,14 @@ std::string RedactMembers(std::string_view text) {
   };
   std::vector<Span> spans;
   for (std::string_view name : kSecretMembers) {
-    for (size_t at = text.find(name); at != std::string_view::npos;
-         at = text.find(name, at + 1)) {
+    for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
       size_t b = 0, e = 0;
       if (SecretValueSpan(text, at, name.size(), b, e)) spans.push_back({b, e});
     }
   }
   if (spans.empty()) return std::string(text);
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-    return a.begin < b.begin;
-  });
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& b) { return a.begin < b.begin; });
   std::string out;
   out.reserve(text.size());
   size_t copied = 0;
@@ -227,9 +227,15 @@ void Write(LogLevel level, std::string_view text) {
   for (auto& [id, sink] : r.sinks) sink->Write(line);
 }
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Info(std::string_view text) {
+  Write(LogLevel::Info, text);
+}
+void Warning(std::string_view text) {
+  Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+  Write(LogLevel::Error, text);
+}
 
 int AddSink(std::shared_ptr<LogSink> sink) {
   auto& r = TheRegistry();
@@ -268,9 +274,15 @@ struct LogCapture::Sink : LogSink {
   }
 };
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { id_ = log::AddSink(sink_); }
-LogCapture::~LogCapture() { log::RemoveSink(id_); }
-const std::vector<LogLine>& LogCapture::Lines() const { return sink_->lines; }
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
+  id_ = log::AddSink(sink_);
+}
+LogCapture::~LogCapture() {
+  log::RemoveSink(id_);
+}
+const std::vector<LogLine>& LogCapture::Lines() const {
+  return sink_->lines;
+}
 bool LogCapture::Contains(std::string_view text) const {
   for (auto& l : sink_->lines)
     if (l.text.find(text) != std::string::npos) return true;
@@ -281,6 +293,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     if (l.level == level && l.text.find(text) != std::string::npos) return true;
   return false;
 }
-void LogCapture::Clear() { sink_->lines.clear(); }
+void LogCapture::Clear() {
+  sink_->lines.clear();
+}
 
 }  // namespace kivo

@@ -61,17 +61,18 @@ std::string Describe(sqlite3* db, int rc) {
 }  // namespace
 
 std::string DefaultDataDir() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return (fs::path(xdg) / "kivo").string();
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && h[0] != '\0') {
-    home = h;
-  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-    home = pw->pw_dir;
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
   } else {
-    home = ".";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] == '\0') {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = pw && pw->pw_dir ? pw->pw_dir : ".";
+    }
+    base = fs::path(home) / ".local" / "share";
   }
-  return (fs::path(home) / ".local" / "share" / "kivo").string();
+  return (base / "kivo").string();
 }
 
 LocalStore::LocalStore(std::string folder)
@@ -79,7 +80,9 @@ LocalStore::LocalStore(std::string folder)
   Open();
 }
 
-LocalStore::~LocalStore() { Close(); }
+LocalStore::~LocalStore() {
+  Close();
+}
 
 void LocalStore::Open() {
   std::string error;
@@ -111,8 +114,8 @@ int LocalStore::TryOpen(std::string& error) {
     ::fchmod(fd, 0600);
     ::close(fd);
   }
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   auto fail = [&](int code) {
     error = Describe(db_, code);
     CloseDb();
@@ -183,8 +186,8 @@ int LocalStore::TryOpen(std::string& error) {
         break;
       default: {
         const unsigned char* t = sqlite3_column_text(st, 1);
-        values_[key] = std::string(t ? reinterpret_cast<const char*>(t) : "",
-                                   sqlite3_column_bytes(st, 1));
+        values_[key] =
+            std::string(t ? reinterpret_cast<const char*>(t) : "", sqlite3_column_bytes(st, 1));
       }
     }
   }
@@ -208,8 +211,8 @@ void LocalStore::MoveAside(std::string_view reason) {
     return;
   }
   std::string target = path_ + ".corrupt-" + TimeStamp();
-  for (int n = 2; Exists(target); ++n) target = path_ + ".corrupt-" + TimeStamp() + "-" +
-                                                std::to_string(n);
+  for (int n = 2; Exists(target); ++n)
+    target = path_ + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
   if (::rename(path_.c_str(), target.c_str()) != 0) {
     log::Error("Local store: " + path_ + " is unusable (" + std::string(reason) +
                ") and cannot be moved aside: " + std::strerror(errno));
@@ -220,8 +223,8 @@ void LocalStore::MoveAside(std::string_view reason) {
     const std::string from = path_ + suffix;
     if (Exists(from)) ::rename(from.c_str(), (target + suffix).c_str());
   }
-  log::Error("Local store: " + path_ + " is unusable (" + std::string(reason) +
-             "); moved to " + target + " and starting empty");
+  log::Error("Local store: " + path_ + " is unusable (" + std::string(reason) + "); moved to " +
+             target + " and starting empty");
 }
 
 void LocalStore::CloseDb() {
@@ -277,12 +280,16 @@ void LocalStore::Put(std::string_view key, Value value) {
 void LocalStore::SetString(std::string_view key, std::string_view value) {
   Put(key, std::string(value));
 }
-void LocalStore::SetInt(std::string_view key, int value) { Put(key, int64_t{value}); }
+void LocalStore::SetInt(std::string_view key, int value) {
+  Put(key, int64_t{value});
+}
 void LocalStore::SetFloat(std::string_view key, float value) {
   Put(key, static_cast<double>(value));
 }
 
-bool LocalStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool LocalStore::HasKey(std::string_view key) const {
+  return values_.find(key) != values_.end();
+}
 
 void LocalStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);

@@ -1,8 +1,8 @@
 #include "engine/json/escape.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace kivo {
@@ -21,7 +21,9 @@ TEST(JsonEscapeTest, Table) {
       {"a\nb\rc\td\be\ff", "a\\nb\\rc\\td\\be\\ff"},
       {std::string("\x00\x01\x1f\x7f", 4), "\\u0000\\u0001\\u001f\x7f"},
       // Bytes that are not valid UTF-8: lone, overlong, surrogate, past U+10FFFF, cut off.
-      {"a\xff" "b", "a\\ufffdb"},
+      {"a\xff"
+       "b",
+       "a\\ufffdb"},
       {"\xc0\xaf", "\\ufffd\\ufffd"},
       {"\xed\xa0\x80", "\\ufffd\\ufffd\\ufffd"},
       {"\xf4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},

@@ -133,9 +133,14 @@ TEST(JsonRecordTest, EmptyNullAndNonJsonTextGiveNoValue) {
     bool null;
   };
   const Case cases[] = {
-      {"", true},          {" \n", true},     {"null", true},
-      {"not json", false}, {"{", false},      {"[1,", false},
-      {"<html>502</html>", false},            {"{\"id\":\"a\"} trailing", false},
+      {"", true},
+      {" \n", true},
+      {"null", true},
+      {"not json", false},
+      {"{", false},
+      {"[1,", false},
+      {"<html>502</html>", false},
+      {"{\"id\":\"a\"} trailing", false},
       {"{}", false},  // an object where a list is expected
       {"\"text\"", false},
   };
@@ -186,7 +191,9 @@ TEST(JsonRecordTest, LenientModeConvertsOrKeepsTheDefault) {
       {R"({"i":3.5,"big":"12abc","f":"nan","d":"","flag":1,"text":null,"list":{"a":1}})",
        Scalars{}},
       {R"({"i":3000000000,"method":"x","list":"1,2","flag":"yes","text":[1]})", Scalars{}},
-      {R"({"list":[1,"2",true]})", with([](Scalars& s) { s.list = std::vector<int>{1, 2, 0}; })},
+      {R"({"list":[1,"2",true]})", with([](Scalars& s) {
+         s.list = std::vector<int>{1, 2, 0};
+       })},
   };
   for (const Case& c : cases) {
     auto s = FromJson<Scalars>(c.json);
@@ -238,10 +245,9 @@ TEST(JsonRecordTest, WritingKeepsDeclarationOrderAndReadsBack) {
   room.product.productName = "caf\xc3\xa9";
   room.tvad = {"u"};
   room.scoreData.score = 9;
-  EXPECT_EQ(ToJson(room),
-            R"({"id":"r\"1","registerFeeCoin":5,"isPlayed":false,"product":{"id":"",)"
-            R"("productName":"café","itemImage":""},"bonuses":null,"tvad":["u"],)"
-            R"("scoreData":{"currentLevel":0,"score":9}})");
+  EXPECT_EQ(ToJson(room), R"({"id":"r\"1","registerFeeCoin":5,"isPlayed":false,"product":{"id":"",)"
+                          R"("productName":"café","itemImage":""},"bonuses":null,"tvad":["u"],)"
+                          R"("scoreData":{"currentLevel":0,"score":9}})");
 
   auto back = FromJson<RoomWithScoreData>(ToJson(room));
   ASSERT_TRUE(back);

@@ -130,10 +130,8 @@ TEST_F(LocalStoreTest, UnusableFileIsMovedAsideAndStoreStartsEmpty) {
     void (*spoil)(const std::string& dir, const std::string& file);
   };
   const Case cases[] = {
-      {"not a database",
-       [](const std::string&, const std::string& file) {
-         WriteFile(file, std::string(8192, 'x'));
-       }},
+      {"not a database", [](const std::string&,
+                            const std::string& file) { WriteFile(file, std::string(8192, 'x')); }},
       {"damaged pages",
        [](const std::string& dir, const std::string& file) {
          {
