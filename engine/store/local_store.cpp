@@ -357,4 +357,11 @@ bool LocalStore::Save() {
   return true;
 }
 
+namespace {
+LocalStore* gCurrentStore = nullptr;
+}  // namespace
+
+LocalStore* LocalStore::Current() { return gCurrentStore; }
+void LocalStore::Install(LocalStore* store) { gCurrentStore = store; }
+
 }  // namespace kivo

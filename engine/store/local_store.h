@@ -65,6 +65,11 @@ class LocalStore {
   const std::string& FilePath() const { return path_; }
   std::vector<std::string> Keys() const;  // sorted, for dumps and tools
 
+  // The store of this run, installed by the app (or a test); null until then. Game code
+  // reaches the local store through it.
+  static LocalStore* Current();
+  static void Install(LocalStore* store);
+
  private:
   using Value = std::variant<std::string, int64_t, double>;
 

@@ -1,0 +1,161 @@
+#include "app/app.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/presentation.h"
+#include "engine/automation/driver.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/settings.h"
+#include "engine/runtime/world.h"
+#include "engine/store/local_store.h"
+
+namespace kivo {
+
+namespace {
+
+std::atomic<bool> gStop{false};
+void OnSignal(int) { gStop = true; }
+
+// Frames the screenshot waits, after the last scene change, for the screen to settle.
+constexpr int kSettleFrames = 45;
+
+std::string ReadFile(const std::string& path, bool& ok) {
+  std::ifstream in(path);
+  ok = static_cast<bool>(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& o) {
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  // Settings: file, then environment, then flags.
+  Settings settings;
+  std::string error;
+  std::string settingsFile = o.settingsFile;
+  if (settingsFile.empty()) {
+    std::string dir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    settingsFile = dir + "/settings.json";
+  }
+  if (!settings.LoadFile(settingsFile, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!o.settingsFile.empty() && !std::filesystem::exists(o.settingsFile)) {
+    std::fprintf(stderr, "settings file %s not found\n", o.settingsFile.c_str());
+    return 2;
+  }
+  settings.LoadEnvironment();
+  if (!o.dataDir.empty()) settings.Set("dataDir", o.dataDir);
+  if (!o.baseUrl.empty()) settings.Set("baseUrl", o.baseUrl);
+  if (!o.locale.empty()) settings.Set("locale", o.locale);
+  std::string dataDir = settings.GetOr("dataDir", DefaultDataDir());
+  Settings::Install(settings);
+
+  std::vector<ScriptStep> steps;
+  if (!o.script.empty()) {
+    bool ok;
+    std::string source = ReadFile(o.script, ok);
+    if (!ok) {
+      std::fprintf(stderr, "script %s not found\n", o.script.c_str());
+      return 2;
+    }
+    if (!ParseScript(source, steps, error)) {
+      std::fprintf(stderr, "%s: %s\n", o.script.c_str(), error.c_str());
+      return 2;
+    }
+  }
+
+  LocalStore store(dataDir);
+  LocalStore::Install(&store);
+  World world;
+  std::shared_ptr<VirtualClock> virtualClock;
+  if (o.fixedDt) {
+    virtualClock = std::make_shared<VirtualClock>();
+    world.time().SetClock(virtualClock);
+  }
+
+  auto presentation = MakePresentation();
+  const char* display = std::getenv("DISPLAY");
+  bool headless = o.headless || !display || !*display;
+  if (!presentation->Open(world, headless, o.width, o.height)) return 2;
+  if (!presentation->HasWindow()) log::Info("Running headless: no window.");
+
+  std::string scene = o.scene.empty() ? world.SceneNameAt(0) : o.scene;
+  if (scene.empty()) {
+    log::Error("No scene to open: give --scene or list scenes in assets/scenes/build_order.json.");
+    return 2;
+  }
+  if (!world.LoadSceneNow(scene)) return 2;
+
+  std::unique_ptr<Driver> driver;
+  if (!steps.empty() || !o.script.empty()) {
+    DriverHooks hooks = presentation->Hooks();
+    hooks.screenshot = [&](const std::string& path) {
+      return presentation->Screenshot(path, o.width, o.height);
+    };
+    auto start = std::chrono::steady_clock::now();
+    hooks.realTime = [start] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    driver = std::make_unique<Driver>(world, &store, std::move(hooks), std::move(steps));
+  }
+
+  const double frameSeconds = o.fixedDt ? *o.fixedDt : 1.0 / 60;
+  int settled = 0;
+  std::string lastScene = world.activeSceneName();
+  int exitCode = 0;
+  auto next = std::chrono::steady_clock::now();
+  while (!gStop) {
+    if (!presentation->PumpEvents()) break;
+    if (virtualClock) virtualClock->Advance(frameSeconds);
+    world.Step();
+    presentation->Present();
+
+    if (world.activeSceneName() != lastScene) {
+      lastScene = world.activeSceneName();
+      settled = 0;
+    }
+    ++settled;
+    if (driver) {
+      auto status = driver->Tick();
+      for (auto& line : driver->output()) std::printf("%s\n", line.c_str());
+      const_cast<std::vector<std::string>&>(driver->output()).clear();
+      if (status != Driver::Status::Running) {
+        if (status == Driver::Status::Failed) {
+          std::fprintf(stderr, "%s\n", driver->failure().c_str());
+          exitCode = 1;
+        } else if (!o.screenshot.empty() &&
+                   !presentation->Screenshot(o.screenshot, o.width, o.height)) {
+          exitCode = 1;
+        }
+        break;
+      }
+    } else if (!o.screenshot.empty() && settled >= kSettleFrames) {
+      exitCode = presentation->Screenshot(o.screenshot, o.width, o.height) ? 0 : 1;
+      break;
+    }
+    // Frames keep real pace, so network answers keep their real timing under --fixed-dt.
+    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(frameSeconds));
+    auto now = std::chrono::steady_clock::now();
+    if (next > now) std::this_thread::sleep_for(next - now);
+    else next = now;
+  }
+  store.Save();
+  LocalStore::Install(nullptr);
+  return exitCode;
+}
+
+}  // namespace kivo
