@@ -23,12 +23,22 @@ static std::filesystem::path MakeTempDir() {
 Harness::Harness(std::string assetsDir)
     : dataDir_(MakeTempDir()),
       clock_(std::make_shared<VirtualClock>()),
+      store_(std::make_unique<LocalStore>(dataDir_.string())),
       world_(std::make_unique<World>(std::move(assetsDir))) {
+  LocalStore::Install(store_.get());
   world_->time().SetClock(clock_);
+}
+
+void Harness::ReopenStore() {
+  store_.reset();
+  store_ = std::make_unique<LocalStore>(dataDir_.string());
+  LocalStore::Install(store_.get());
 }
 
 Harness::~Harness() {
   world_.reset();
+  if (LocalStore::Current() == store_.get()) LocalStore::Install(nullptr);
+  store_.reset();
   std::error_code ec;
   std::filesystem::remove_all(dataDir_, ec);
 }

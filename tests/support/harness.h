@@ -8,6 +8,7 @@
 
 #include "engine/runtime/log.h"
 #include "engine/runtime/world.h"
+#include "engine/store/local_store.h"
 
 namespace kivo::test {
 
@@ -19,6 +20,10 @@ class Harness {
   World& world() { return *world_; }
   VirtualClock& clock() { return *clock_; }
   LogCapture& log() { return log_; }
+  // A store in the temporary data folder, installed as the run's store.
+  LocalStore& store() { return *store_; }
+  // Closes and reopens the store, as a restart would.
+  void ReopenStore();
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
   // One frame after advancing the clock by dt seconds of real time.
@@ -37,6 +42,7 @@ class Harness {
  private:
   std::filesystem::path dataDir_;
   std::shared_ptr<VirtualClock> clock_;
+  std::unique_ptr<LocalStore> store_;
   std::unique_ptr<World> world_;
   LogCapture log_;
 };

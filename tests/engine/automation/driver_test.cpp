@@ -36,9 +36,7 @@ struct DriverFixture : ::testing::Test {
   Harness h;
   std::vector<std::string> tapped;
   std::map<std::string, std::string> texts;
-  std::unique_ptr<LocalStore> store;
-
-  void SetUp() override { store = std::make_unique<LocalStore>(h.dataDir().string()); }
+  LocalStore* store = &h.store();
 
   Driver Make(const std::string& script) {
     std::vector<ScriptStep> steps;
@@ -58,7 +56,7 @@ struct DriverFixture : ::testing::Test {
       if (it == texts.end()) return std::nullopt;
       return it->second;
     };
-    return Driver(h.world(), store.get(), hooks, std::move(steps));
+    return Driver(h.world(), store, hooks, std::move(steps));
   }
 
   // Steps frames until the driver ends or a bound passes.
