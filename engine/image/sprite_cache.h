@@ -1,0 +1,57 @@
+#pragma once
+// Sprites by asset path, loaded once and shared. A path is relative to the assets folder
+// ("sprites/coin.png") and is looked up in assets/ first, then in assets/generated/ (where the
+// build puts pictures converted from assets/art/). Nine-slice borders come from a sidecar
+// file next to the picture ("sprites/panel.json": {"border": [l, b, r, t]}) or from the
+// layout ({"path": "sprites/panel.png", "border": [l, b, r, t]}), the layout winning.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/image/image.h"
+
+namespace kivo {
+
+class LayoutBuild;
+
+// The cached sprite of an asset, or null (with the reason in error and a log line) when the
+// file is missing or unreadable. Uses the current world's assets folder, else the build's.
+std::shared_ptr<const Sprite> LoadSprite(const std::string& assetPath, std::string* error = nullptr);
+// The same against an explicit assets folder.
+std::shared_ptr<const Sprite> LoadSpriteFrom(const std::string& assetsDir,
+                                             const std::string& assetPath,
+                                             std::string* error = nullptr);
+// A sprite covering the whole picture, pivot centred, 100 pixels per unit.
+std::shared_ptr<const Sprite> MakeSprite(std::shared_ptr<const ImageData> image, std::string name);
+// A copy of a sprite with other nine-slice borders (shares the picture).
+std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sprite, Borders border);
+// Drops every cached sprite (tests, memory pressure); sprites in use stay alive.
+void ClearSpriteCache();
+
+// A sprite named in a layout: "sprites/coin.png" or {"path": "sprites/panel.png",
+// "border": [l, b, r, t]}. Loaded when the layout loads; a missing picture refuses the layout
+// with the file named. May also be set from code (path empty for made-up sprites).
+struct SpriteRef {
+  std::string path;
+  std::shared_ptr<const Sprite> sprite;
+
+  SpriteRef() = default;
+  explicit SpriteRef(std::shared_ptr<const Sprite> s) : sprite(std::move(s)) {
+    if (sprite) path = sprite->name;
+  }
+  // Loads now; an empty handle (and a log line) when the file is missing.
+  static SpriteRef Load(const std::string& assetPath);
+
+  bool Empty() const { return sprite == nullptr; }
+  explicit operator bool() const { return sprite != nullptr; }
+  const Sprite* operator->() const { return sprite.get(); }
+
+  static bool FromLayout(const nlohmann::json& j, SpriteRef& out, LayoutBuild& build,
+                         std::string& error);
+  template <class V>
+  void Fields(V&) {}
+};
+
+}  // namespace kivo
