@@ -1,0 +1,123 @@
+// kivo-server: the development backend of the Kivo client.
+#include <signal.h>
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "server/server.h"
+
+namespace {
+
+const char* kUsage =
+    "Usage: kivo-server --port PORT|0 --db FILE|:memory: [--seed] [--media DIR] [--public-url URL]\n"
+    "                   [--host ADDRESS] [--app-version V] [--token-ttl SECONDS] [--threads N]\n"
+    "                   [--settings-out FILE] [--print-settings] [--help]\n"
+    "\n"
+    "  --port PORT         port to listen on; 0 picks a free one (default 0)\n"
+    "  --db FILE           SQLite database; :memory: keeps nothing (default :memory:)\n"
+    "  --seed              fill an empty database with the seed content\n"
+    "  --media DIR         keep the generated pictures in DIR (a picture found there is served as is)\n"
+    "  --public-url URL    base of the addresses handed out (default http://HOST:PORT)\n"
+    "  --host ADDRESS      address to listen on (default 127.0.0.1)\n"
+    "  --app-version V     answer of /app/version/android (default 1.0.0.0)\n"
+    "  --token-ttl SECONDS lifetime of a sign-in token (default 604800)\n"
+    "  --threads N         worker threads (default 512)\n"
+    "  --settings-out FILE write the settings (gateway key and wallet, Google client id, addresses) at start\n"
+    "  --print-settings    print the settings of --db as JSON (creating them if needed) and exit\n"
+    "\n"
+    "The first line printed is \"listening on http://127.0.0.1:PORT\". SIGINT or SIGTERM stops the server.\n";
+
+bool Number(const char* text, long long& out) {
+  char* end = nullptr;
+  out = std::strtoll(text, &end, 10);
+  return end && *end == '\0' && end != text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kivo::server::Options options;
+  bool printSettings = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) {
+        std::cerr << "kivo-server: " << arg << " needs a value\n" << kUsage;
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    long long n = 0;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg == "--port") {
+      if (!Number(value(), n) || n < 0 || n > 65535) return std::cerr << "kivo-server: bad --port\n", 2;
+      options.port = static_cast<int>(n);
+    } else if (arg == "--db") {
+      options.db = value();
+    } else if (arg == "--seed") {
+      options.seed = true;
+    } else if (arg == "--media") {
+      options.media = value();
+    } else if (arg == "--public-url") {
+      options.publicUrl = value();
+    } else if (arg == "--host") {
+      options.host = value();
+    } else if (arg == "--app-version") {
+      options.appVersion = value();
+    } else if (arg == "--token-ttl") {
+      if (!Number(value(), n) || n <= 0) return std::cerr << "kivo-server: bad --token-ttl\n", 2;
+      options.tokenTtlSeconds = n;
+    } else if (arg == "--threads") {
+      if (!Number(value(), n) || n <= 0 || n > 4096) return std::cerr << "kivo-server: bad --threads\n", 2;
+      options.threads = static_cast<int>(n);
+    } else if (arg == "--settings-out") {
+      options.settingsOut = value();
+    } else if (arg == "--print-settings") {
+      printSettings = true;
+    } else if (arg == "--fast-hash") {
+      options.fastHash = true;
+    } else {
+      std::cerr << "kivo-server: unknown option " << arg << "\n" << kUsage;
+      return 2;
+    }
+  }
+
+  if (printSettings) {
+    if (sodium_init() < 0) return 1;
+    kivo::server::Context ctx(options);
+    if (!ctx.db.Ok() || !ctx.InitSchema() || !ctx.LoadOrCreateSettings()) {
+      std::cerr << "kivo-server: cannot open " << options.db << ": " << ctx.db.LastError() << "\n";
+      return 1;
+    }
+    ctx.publicUrl = options.publicUrl.empty() ? "http://" + options.host + ":" + std::to_string(options.port) : options.publicUrl;
+    std::cout << ctx.SettingsJson().dump(2) << "\n";
+    return 0;
+  }
+
+  // The signals are taken by sigwait below, not by the worker threads.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  kivo::server::Server server(options);
+  std::string error;
+  if (!server.Start(&error)) {
+    std::cerr << "kivo-server: " << error << "\n";
+    return 1;
+  }
+  std::printf("listening on %s\n", server.BaseUrl().c_str());
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&signals, &sig);
+  server.Stop();
+  std::printf("stopped\n");
+  return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Generated pictures: every picture of the seed is drawn on first request (a prize with its
+// label, a partner logo, an avatar face, ...), encoded as PNG and kept in memory, and in the
+// media folder when one is given.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kivo::server {
+
+struct Context;
+
+struct PictureSpec {
+  std::string kind;   // product, partner, avatar, logo, banner, billboard, bonus, ad, theme
+  std::string label;  // the text drawn on it
+  std::string extra;  // kind-specific: icon, colour seed, slot
+};
+
+// PNG bytes of the picture described.
+std::string RenderPicture(const PictureSpec& spec);
+
+class Pictures {
+ public:
+  explicit Pictures(std::string mediaDir);
+  // The PNG of a picture the seed uses, or nothing for an unknown name.
+  std::shared_ptr<const std::string> Get(Context& ctx, const std::string& name);
+
+ private:
+  std::string mediaDir_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const std::string>> cache_;
+};
+
+}  // namespace kivo::server

@@ -1,0 +1,81 @@
+#pragma once
+// The server's own request, reply and route table. Route groups see only these types, so
+// httplib.h stays inside server.cpp.
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kivo::server {
+
+struct Context;
+using json = nlohmann::json;
+
+struct Request {
+  std::string method;
+  std::string path;  // percent-decoded
+  std::string body;
+  std::vector<std::string> params;            // regex captures of the route pattern
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::map<std::string, std::string> query;
+  std::string clientId;  // set for bearer routes: the token's own client
+
+  std::string Header(const std::string& lowerName) const;
+  std::string Query(const std::string& name, const std::string& fallback = {}) const;
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::vector<std::pair<std::string, std::string>> headers;
+  bool drop = false;  // close the connection without a complete answer (fault injection)
+};
+
+Reply Text(std::string body, int status = 200);
+Reply Json(const json& value, int status = 200);
+Reply Html(std::string body, int status = 200);
+// A short reason as {"message": "..."}.
+Reply Error(int status, std::string_view message);
+Reply Redirect(const std::string& location, int status = 302);
+
+enum class Auth { None, Bearer };
+
+using Handler = std::function<Reply(Context&, Request&)>;
+
+struct Route {
+  std::string method;
+  std::string pattern;  // ECMAScript regex matched against the whole path
+  std::regex re;
+  Auth auth = Auth::None;
+  bool locked = true;  // runs under the context's data lock
+  std::string summary;
+  Handler handler;
+};
+
+class Router {
+ public:
+  Route& Add(std::string method, std::string pattern, Auth auth, std::string summary,
+             Handler handler);
+  // First route (in registration order) whose method and pattern match; fills params.
+  const Route* Match(const std::string& method, const std::string& path,
+                     std::vector<std::string>& params) const;
+  bool PathKnown(const std::string& path) const;
+  const std::vector<Route>& Routes() const { return routes_; }
+
+ private:
+  std::vector<Route> routes_;
+};
+
+// Reads the body as a JSON object; on failure fills `error` with a 400 and returns nothing.
+std::optional<json> BodyObject(const Request& req, Reply& error);
+// Typed member reads; false when the member is absent or of another type.
+bool GetString(const json& obj, const char* key, std::string& out);
+bool GetInt(const json& obj, const char* key, long long& out);
+
+}  // namespace kivo::server

@@ -1,0 +1,19 @@
+#pragma once
+// The wallet: the client record with its balances, ticket changes, the coin journal,
+// conversions, the history and the winners.
+#include <string>
+
+#include "server/context.h"
+
+namespace kivo::server {
+
+// A change that the server already applied and that the client will echo through its coin
+// journal or a ticket request; the echo is absorbed instead of being applied twice.
+void AddEcho(Context& ctx, const std::string& clientId, const std::string& currency,
+             const std::string& operation, long long amount, const std::string& tag);
+
+// The catalogue's product record in the language given.
+json ProductJson(Context& ctx, const std::string& productId, const std::string& lang,
+                 const std::string& gameLogo);
+
+}  // namespace kivo::server
