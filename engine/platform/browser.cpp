@@ -1,0 +1,78 @@
+#include "engine/platform/browser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "engine/runtime/log.h"
+
+extern char** environ;
+
+namespace kivo {
+
+bool IsWebAddress(std::string_view url) {
+  auto startsWithNoCase = [&](std::string_view prefix) {
+    return url.size() > prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+  };
+  std::string_view rest;
+  if (startsWithNoCase("https://"))
+    rest = url.substr(8);
+  else if (startsWithNoCase("http://"))
+    rest = url.substr(7);
+  else
+    return false;
+  // Control characters never belong in an address; a host must follow the scheme.
+  if (std::any_of(url.begin(), url.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    return false;
+  return !rest.empty() && rest.front() != '/';
+}
+
+DesktopBrowser::~DesktopBrowser() { ReapFinished(); }
+
+void DesktopBrowser::ReapFinished() {
+  std::erase_if(children_, [](pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) != 0;
+  });
+}
+
+void DesktopBrowser::WaitForChildren() {
+  for (pid_t pid : children_) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  children_.clear();
+}
+
+bool DesktopBrowser::Open(std::string_view url) {
+  ReapFinished();
+  if (!IsWebAddress(url)) {
+    log::Warning("Browser: refused to open an address that is not http or https");
+    return false;
+  }
+  std::string address(url);
+  std::vector<char*> argv = {program_.data(), address.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    log::Error("Browser: cannot start " + program_ + ": " + std::strerror(rc));
+    return false;
+  }
+  children_.push_back(pid);
+  // Only the host: a query may carry codes that have no place in a log.
+  std::string_view host = url.substr(url.find("//") + 2);
+  host = host.substr(0, host.find_first_of("/?#"));
+  log::Info("Browser: opening a page on " + std::string(host));
+  return true;
+}
+
+}  // namespace kivo
