@@ -34,6 +34,8 @@ class DrawList {
   void Add(DrawItem item) { items_.push_back(std::move(item)); }
   void Clear() { items_.clear(); }
   const std::vector<DrawItem>& items() const { return items_; }
+  // The renderer moves items out of the list it hands to each drawable.
+  std::vector<DrawItem>& mutableItems() { return items_; }
 
  private:
   std::vector<DrawItem> items_;
@@ -41,6 +43,14 @@ class DrawList {
 
 // A component that draws. The renderer walks the active objects in hierarchy order and calls
 // Draw before the object's children and DrawAfterChildren after them (clipping ends there).
+// Each item's own `space` decides how it is drawn. An Image or Solid whose source is empty
+// uses the whole picture.
+//
+// Order: world-space items first, sorted by their drawable's SortingKey (stable, so
+// hierarchy order among equals), through the active camera; then canvas-space items in
+// hierarchy order, where the SortingKey of the outermost canvas-space drawable of a subtree
+// (a root canvas, say, returning its sortingOrder) orders that whole subtree against other
+// subtrees (stable; keys of drawables inside the subtree are not used for canvas items).
 class Drawable {
  public:
   virtual ~Drawable() = default;

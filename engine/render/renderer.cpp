@@ -1,0 +1,383 @@
+#include "engine/render/renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/camera.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/object.h"
+#include "engine/runtime/world.h"
+
+namespace kivo {
+namespace {
+
+// Textures are kept in the format both SDL's software renderer and GPU drivers handle on
+// their fast paths; pictures are converted once, at upload.
+constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+int Round(float v) { return static_cast<int>(std::lround(v)); }
+
+bool AxisAligned(const Vec2 (&q)[4]) {
+  return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x;
+}
+
+}  // namespace
+
+Color StyleBackground(const std::string& assetsDir) {
+  static std::mutex m;
+  static std::map<std::string, Color> known;
+  std::lock_guard lock(m);
+  if (auto it = known.find(assetsDir); it != known.end()) return it->second;
+  Color c{0.5f, 0.5f, 0.5f, 1};
+  std::ifstream in(assetsDir + "/ui/style.json");
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_discarded() && j.is_object() && j.contains("palette") && j["palette"].is_object()) {
+    const auto& p = j["palette"];
+    if (auto it = p.find("background"); it != p.end() && it->is_string()) {
+      if (!Color::Parse(it->get<std::string>(), c)) log::Warning("render: bad style background colour");
+    }
+  }
+  known.emplace(assetsDir, c);
+  return c;
+}
+
+Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
+
+Renderer::~Renderer() {
+  for (auto& [key, entry] : textures_)
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+}
+
+void Renderer::Render(World& world) {
+  stats_ = {};
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) {
+    log::Error(std::string("render: no output size: ") + SDL_GetError());
+    return;
+  }
+  viewport_ = CanvasViewport::Fit(w, h);
+  Collect(world);
+
+  Color bars = letterbox_ ? *letterbox_ : StyleBackground(world.assetsDir());
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  SDL_Color b = ToSdl(bars);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl_, b.r, b.g, b.b, 255);
+  SDL_RenderClear(sdl_);
+
+  // Everything is confined to the canvas area: the bars stay clean.
+  Rect area = viewport_.PixelRect();
+  int ax = Round(area.x), ay = Round(area.y);
+  clips_.assign(1, {ax, ay, Round(area.x + area.width) - ax, Round(area.y + area.height) - ay});
+  ApplyClip();
+
+  if (camera_) {
+    cameraPos_ = camera_->object().Position();
+    cameraUnitsPerCanvas_ = camera_->UnitsPerCanvasUnit();
+    SDL_Color bg = ToSdl(camera_->backgroundColor);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    const auto& c = clips_.back();
+    SDL_Rect r{c.x, c.y, c.w, c.h};
+    SDL_RenderFillRect(sdl_, &r);
+    ++stats_.drawCalls;
+    std::stable_sort(world_.begin(), world_.end(),
+                     [](const Pending& a, const Pending& b) { return a.key < b.key; });
+    DrawItems(world_, true);
+  }
+  std::stable_sort(canvas_.begin(), canvas_.end(),
+                   [](const Pending& a, const Pending& b) { return a.key < b.key; });
+  DrawItems(canvas_, false);
+
+  SDL_RenderSetClipRect(sdl_, nullptr);
+  world_.clear();
+  canvas_.clear();
+  camera_ = nullptr;
+  EvictDeadTextures();
+}
+
+void Renderer::Collect(World& world) {
+  world_.clear();
+  canvas_.clear();
+  seq_ = 0;
+  camera_ = nullptr;
+  for (Object* root : world.AllRoots())
+    if (root && root->activeInHierarchy()) Walk(*root, std::nullopt);
+  stats_.worldItems = static_cast<int>(world_.size());
+  stats_.canvasItems = static_cast<int>(canvas_.size());
+}
+
+void Renderer::Walk(Object& object, std::optional<int> canvasGroup) {
+  const auto& components = object.components();
+  bool anyDrawable = false;
+  for (const auto& c : components) {
+    if (!c->enabled()) continue;
+    if (auto* cam = dynamic_cast<Camera*>(c.get())) {
+      if (!camera_ || cam->depth > camera_->depth) camera_ = cam;
+    }
+    if (auto* d = dynamic_cast<Drawable*>(c.get())) {
+      anyDrawable = true;
+      d->Draw(scratch_);
+      Take(*d, canvasGroup);
+    }
+  }
+  for (const auto& child : object.children())
+    if (child->activeSelf()) Walk(*child, canvasGroup);
+  if (!anyDrawable) return;
+  for (auto it = components.rbegin(); it != components.rend(); ++it) {
+    if (!(*it)->enabled()) continue;
+    if (auto* d = dynamic_cast<Drawable*>(it->get())) {
+      d->DrawAfterChildren(scratch_);
+      Take(*d, canvasGroup);
+    }
+  }
+}
+
+void Renderer::Take(Drawable& d, std::optional<int>& canvasGroup) {
+  // The outermost canvas-space drawable names the order of its whole subtree.
+  if (!canvasGroup && d.Space() == DrawSpace::Canvas) canvasGroup = d.SortingKey();
+  auto& items = scratch_.mutableItems();
+  if (items.empty()) return;
+  int worldKey = d.SortingKey();
+  for (auto& item : items) {
+    if (item.space == DrawSpace::World)
+      world_.push_back({worldKey, seq_++, std::move(item)});
+    else
+      canvas_.push_back({canvasGroup.value_or(0), seq_++, std::move(item)});
+  }
+  items.clear();
+}
+
+Vec2 Renderer::ToPixels(Vec2 p, bool worldSpace) const {
+  if (worldSpace) {
+    Vec2 centre{kCanvasWidth / 2, kCanvasHeight / 2};
+    p = cameraUnitsPerCanvas_ > 0 ? centre + (p - cameraPos_) / cameraUnitsPerCanvas_ : centre;
+  }
+  return viewport_.ToPixels(p);
+}
+
+void Renderer::ApplyClip() {
+  const auto& c = clips_.back();
+  SDL_Rect r{c.x, c.y, std::max(c.w, 0), std::max(c.h, 0)};
+  SDL_RenderSetClipRect(sdl_, &r);
+}
+
+void Renderer::DrawItems(std::vector<Pending>& items, bool worldSpace) {
+  size_t base = clips_.size();
+  for (auto& p : items) {
+    const DrawItem& item = p.item;
+    if (item.kind == DrawItem::Kind::ClipPush) {
+      Vec2 a = ToPixels({item.rect.x, item.rect.y + item.rect.height}, worldSpace);
+      Vec2 b = ToPixels({item.rect.x + item.rect.width, item.rect.y}, worldSpace);
+      int x0 = Round(std::min(a.x, b.x)), x1 = Round(std::max(a.x, b.x));
+      int y0 = Round(std::min(a.y, b.y)), y1 = Round(std::max(a.y, b.y));
+      const auto& top = clips_.back();
+      int nx0 = std::max(x0, top.x), ny0 = std::max(y0, top.y);
+      int nx1 = std::min(x1, top.x + top.w), ny1 = std::min(y1, top.y + top.h);
+      clips_.push_back({nx0, ny0, nx1 - nx0, ny1 - ny0});
+      ApplyClip();
+      continue;
+    }
+    if (item.kind == DrawItem::Kind::ClipPop) {
+      // An unmatched pop never opens the canvas area itself.
+      if (clips_.size() > base) {
+        clips_.pop_back();
+        ApplyClip();
+      }
+      continue;
+    }
+    const auto& clip = clips_.back();
+    if (clip.w <= 0 || clip.h <= 0 || item.color.a <= 0) continue;
+    DrawOne(item, worldSpace);
+  }
+  // A drawable that forgot its pop must not clip what follows.
+  if (clips_.size() > base) {
+    clips_.resize(base);
+    ApplyClip();
+  }
+}
+
+void Renderer::DrawOne(const DrawItem& item, bool worldSpace) {
+  SDL_Color col = ToSdl(item.color);
+  if (item.kind == DrawItem::Kind::NineSlice) {
+    SDL_Texture* tex = item.image ? TextureFor(item.image) : nullptr;
+    if (!tex) return;
+    Rect src = item.source;
+    if (src.width <= 0 || src.height <= 0)
+      src = {0, 0, static_cast<float>(item.image->width), static_cast<float>(item.image->height)};
+    Vec2 tl = ToPixels({item.rect.x, item.rect.y + item.rect.height}, worldSpace);
+    Vec2 br = ToPixels({item.rect.x + item.rect.width, item.rect.y}, worldSpace);
+    float width = br.x - tl.x, height = br.y - tl.y;
+    if (width <= 0 || height <= 0) return;
+    // Pixels per unit of this space, for the border sizes.
+    float pxPerUnit = viewport_.scale;
+    if (worldSpace) pxPerUnit = cameraUnitsPerCanvas_ > 0 ? viewport_.scale / cameraUnitsPerCanvas_ : 0;
+    float k = item.borderScale * pxPerUnit;
+    float l = item.border.left * k, r = item.border.right * k;
+    float t = item.border.top * k, b = item.border.bottom * k;
+    // Borders wider than the rect shrink together, keeping their proportion.
+    if (l + r > width) {
+      float f = width / (l + r);
+      l *= f;
+      r *= f;
+    }
+    if (t + b > height) {
+      float f = height / (t + b);
+      t *= f;
+      b *= f;
+    }
+    float sx[4] = {src.x, src.x + item.border.left, src.x + src.width - item.border.right, src.x + src.width};
+    float sy[4] = {src.y, src.y + item.border.top, src.y + src.height - item.border.bottom, src.y + src.height};
+    int dx[4] = {Round(tl.x), Round(tl.x + l), Round(br.x - r), Round(br.x)};
+    int dy[4] = {Round(tl.y), Round(tl.y + t), Round(br.y - b), Round(br.y)};
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) {
+        SDL_Rect s{Round(sx[column]), Round(sy[row]), Round(sx[column + 1]) - Round(sx[column]),
+                   Round(sy[row + 1]) - Round(sy[row])};
+        SDL_Rect d{dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row]};
+        if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
+        SDL_RenderCopy(sdl_, tex, &s, &d);
+        ++stats_.drawCalls;
+      }
+    }
+    return;
+  }
+
+  Vec2 px[4];
+  for (int i = 0; i < 4; ++i) px[i] = ToPixels(item.quad[i], worldSpace);
+  SDL_Texture* tex = nullptr;
+  Rect src = item.source;
+  if (item.kind == DrawItem::Kind::Image) {
+    tex = item.image ? TextureFor(item.image) : nullptr;
+    if (!tex) return;
+    if (src.width <= 0 || src.height <= 0)
+      src = {0, 0, static_cast<float>(item.image->width), static_cast<float>(item.image->height)};
+  }
+  ++stats_.drawCalls;
+  if (AxisAligned(px)) {
+    // Corners 0..3 are bottom-left, bottom-right, top-right, top-left of the picture: a
+    // mirrored quad is a flip.
+    int x0 = Round(px[0].x), x1 = Round(px[1].x), yb = Round(px[0].y), yt = Round(px[3].y);
+    int flip = SDL_FLIP_NONE;
+    if (x1 < x0) {
+      std::swap(x0, x1);
+      flip |= SDL_FLIP_HORIZONTAL;
+    }
+    if (yb < yt) {
+      std::swap(yb, yt);
+      flip |= SDL_FLIP_VERTICAL;
+    }
+    SDL_Rect d{x0, yt, x1 - x0, yb - yt};
+    if (d.w <= 0 || d.h <= 0) return;
+    if (!tex) {
+      SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(sdl_, col.r, col.g, col.b, col.a);
+      SDL_RenderFillRect(sdl_, &d);
+      return;
+    }
+    SDL_Rect s{Round(src.x), Round(src.y), Round(src.x + src.width) - Round(src.x),
+               Round(src.y + src.height) - Round(src.y)};
+    SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(tex, col.a);
+    if (flip == SDL_FLIP_NONE)
+      SDL_RenderCopy(sdl_, tex, &s, &d);
+    else
+      SDL_RenderCopyEx(sdl_, tex, &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
+  // Rotated or skewed: two triangles.
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  if (tex) {
+    u0 = src.x / item.image->width;
+    u1 = (src.x + src.width) / item.image->width;
+    v0 = src.y / item.image->height;
+    v1 = (src.y + src.height) / item.image->height;
+  }
+  SDL_Vertex v[4];
+  const float uv[4][2] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
+  for (int i = 0; i < 4; ++i) {
+    v[i].position = {px[i].x, px[i].y};
+    v[i].color = col;
+    v[i].tex_coord = {uv[i][0], uv[i][1]};
+  }
+  const int indices[6] = {0, 1, 2, 0, 2, 3};
+  if (tex) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  } else {
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  }
+  SDL_RenderGeometry(sdl_, tex, v, 4, indices, 6);
+}
+
+SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image) {
+  const ImageData* key = image.get();
+  if (image->width <= 0 || image->height <= 0 ||
+      image->rgba.size() < static_cast<size_t>(image->width) * image->height * 4)
+    return nullptr;
+  auto it = textures_.find(key);
+  if (it != textures_.end() && it->second.owner.expired()) {
+    // Same address, new picture: the old one is gone.
+    SDL_DestroyTexture(it->second.texture);
+    textures_.erase(it);
+    it = textures_.end();
+  }
+  if (it != textures_.end() && it->second.version == image->version && it->second.texture)
+    return it->second.texture;
+
+  TextureEntry entry;
+  if (it != textures_.end()) {
+    entry = it->second;
+    if (entry.width != image->width || entry.height != image->height) {
+      SDL_DestroyTexture(entry.texture);
+      entry.texture = nullptr;
+    }
+  }
+  if (!entry.texture) {
+    entry.texture = SDL_CreateTexture(sdl_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, image->width,
+                                      image->height);
+    if (!entry.texture) {
+      log::Error(std::string("render: cannot create a texture: ") + SDL_GetError());
+      if (it != textures_.end()) textures_.erase(it);
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  }
+  int pitch = image->width * 4;
+  convert_.resize(static_cast<size_t>(pitch) * image->height);
+  SDL_ConvertPixels(image->width, image->height, SDL_PIXELFORMAT_RGBA32, image->rgba.data(), pitch,
+                    kTextureFormat, convert_.data(), pitch);
+  SDL_UpdateTexture(entry.texture, nullptr, convert_.data(), pitch);
+  entry.owner = image;
+  entry.version = image->version;
+  entry.width = image->width;
+  entry.height = image->height;
+  ++stats_.uploads;
+  return (textures_[key] = entry).texture;
+}
+
+void Renderer::EvictDeadTextures() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.owner.expired()) {
+      SDL_DestroyTexture(it->second.texture);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace kivo

@@ -1,0 +1,99 @@
+#pragma once
+// Draws a world into an SDL renderer's current target: the letterbox, the active camera's
+// background and world-space items, then canvas-space items, each with tint and alpha,
+// rotated quads, nine-slices and nested clip rects. Pictures become textures on first use;
+// a texture is refreshed when its ImageData's version changes and dropped when the
+// ImageData is gone.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/canvas_viewport.h"
+#include "engine/render/draw_list.h"
+#include "engine/runtime/math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace kivo {
+
+class World;
+class Object;
+class Camera;
+
+class Renderer {
+ public:
+  // The SDL renderer stays the caller's; it must outlive this object.
+  explicit Renderer(SDL_Renderer* sdl);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // One frame into the renderer's output (not presented).
+  void Render(World& world);
+
+  // The colour around the canvas; by default the style's background colour.
+  void SetLetterboxColor(Color color) { letterbox_ = color; }
+
+  struct Stats {
+    int worldItems = 0;
+    int canvasItems = 0;
+    int drawCalls = 0;
+    int uploads = 0;  // textures created or refreshed this frame
+  };
+  const Stats& stats() const { return stats_; }
+  const CanvasViewport& viewport() const { return viewport_; }
+  size_t textureCount() const { return textures_.size(); }
+
+ private:
+  struct Pending {
+    int key;
+    uint32_t seq;
+    DrawItem item;
+  };
+  struct TextureEntry {
+    std::weak_ptr<const ImageData> owner;
+    uint64_t version = 0;
+    int width = 0;
+    int height = 0;
+    SDL_Texture* texture = nullptr;
+  };
+
+  void Collect(World& world);
+  void Walk(Object& object, std::optional<int> canvasGroup);
+  void Take(Drawable& d, std::optional<int>& canvasGroup);
+  void DrawItems(std::vector<Pending>& items, bool worldSpace);
+  void DrawOne(const DrawItem& item, bool worldSpace);
+  Vec2 ToPixels(Vec2 p, bool worldSpace) const;
+  SDL_Texture* TextureFor(const std::shared_ptr<const ImageData>& image);
+  void EvictDeadTextures();
+  void ApplyClip();
+
+  SDL_Renderer* sdl_;
+  CanvasViewport viewport_;
+  std::optional<Color> letterbox_;
+  Camera* camera_ = nullptr;
+  Vec2 cameraPos_;
+  float cameraUnitsPerCanvas_ = 0;
+
+  DrawList scratch_;
+  std::vector<Pending> world_;
+  std::vector<Pending> canvas_;
+  uint32_t seq_ = 0;
+  struct ClipState {
+    int x, y, w, h;
+  };
+  std::vector<ClipState> clips_;
+  std::vector<uint8_t> convert_;
+  std::unordered_map<const ImageData*, TextureEntry> textures_;
+  Stats stats_;
+};
+
+// The palette's "background" of the style file under assetsDir ("ui/style.json"), or a
+// neutral grey when it cannot be read.
+Color StyleBackground(const std::string& assetsDir);
+
+}  // namespace kivo
