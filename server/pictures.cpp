@@ -312,7 +312,7 @@ std::string RenderPicture(const PictureSpec& spec) {
   if (k == "product") {
     Canvas c(400, 400);
     Rgb col = PaletteColour(spec.label);
-    c.Background(Mix(col, kWhite, 0.85), Mix(col, kWhite, 0.55), 4);
+    c.Background(Mix(col, kWhite, 0.85), Mix(col, kWhite, 0.55), 1);
     c.Circle(200, 175, 135, Mix(col, kWhite, 0.7));
     DrawProductIcon(c, spec.extra, 200, 170, 190, col);
     c.Rect(20, 322, 380, 385, Mix(col, kShadow, 0.25), 18);
@@ -335,7 +335,7 @@ std::string RenderPicture(const PictureSpec& spec) {
     bool banner = k == "banner";
     Canvas c(banner ? 640 : 320, banner ? 320 : 320);
     Rgb col = PaletteColour(spec.label, 3);
-    c.Background(Mix(col, kWhite, 0.2), Mix(col, kShadow, 0.3), 3);
+    c.Background(Mix(col, kWhite, 0.2), Mix(col, kShadow, 0.3), 1);
     double cx = banner ? 170 : 160, cy = banner ? 160 : 130;
     c.Circle(cx, cy, 90, Mix(col, kWhite, 0.85));
     if (spec.extra == "quiz") {
@@ -369,7 +369,7 @@ std::string RenderPicture(const PictureSpec& spec) {
     else if (spec.extra == "vrec") w = 128, h = 384;
     Canvas c(w, h);
     Rgb col = PaletteColour(spec.label);
-    c.Background(col, Mix(col, kShadow, 0.35), 3);
+    c.Background(col, Mix(col, kShadow, 0.35), 1);
     double r = std::min(w, h) * 0.28;
     DrawPartnerMark(c, spec.label, w / 2.0, h * (h > w ? 0.35 : 0.42), r);
     font.Centred(c, spec.label, w / 2.0, h * (h > w ? 0.7 : 0.9), std::min(w, h) * 0.14, w * 0.9, kWhite);
@@ -383,7 +383,7 @@ std::string RenderPicture(const PictureSpec& spec) {
   if (k == "bonus") {
     Canvas c(384, 384);
     Rgb col = PaletteColour(spec.label);
-    c.Background(Mix(col, kWhite, 0.3), col, 3);
+    c.Background(Mix(col, kWhite, 0.3), col, 1);
     DrawPartnerMark(c, spec.label, 192, 150, 100);
     c.Rect(40, 280, 344, 350, kWhite, 20);
     font.Centred(c, "BONUS LEVEL", 192, 327, 34, 290, col);
@@ -393,7 +393,7 @@ std::string RenderPicture(const PictureSpec& spec) {
   bool ad = k == "ad";
   Canvas c(ad ? 720 : 540, ad ? 360 : 960);
   Rgb col = PaletteColour(spec.label, ad ? 1 : 7);
-  c.Background(Mix(col, kWhite, 0.25), Mix(col, kShadow, 0.4), 4);
+  c.Background(Mix(col, kWhite, 0.25), Mix(col, kShadow, 0.4), 1);
   for (int i = 0; i < 6; ++i)
     c.Circle((i * 157) % c.W(), (i * 97) % c.H(), 40 + i * 12, Mix(col, kWhite, 0.5), 0.25);
   font.Centred(c, spec.label, c.W() / 2.0, c.H() * 0.5, ad ? 60 : 56, c.W() * 0.85, kWhite);
