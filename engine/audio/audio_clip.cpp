@@ -21,7 +21,9 @@ namespace {
 uint32_t U32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t U16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t U16(const unsigned char* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 
 bool ReadWav(std::ifstream& in, uint64_t fileSize, AudioClip& out, std::string& error) {
   unsigned char riff[12];
@@ -175,8 +177,8 @@ bool AudioClipRef::FromLayout(const nlohmann::json& j, AudioClipRef& out, Layout
     return true;
   }
   if (!j.is_string()) {
-    error = std::string("expected a sound path such as \"audio/click.wav\", found ") +
-            JsonTypeName(j);
+    error =
+        std::string("expected a sound path such as \"audio/click.wav\", found ") + JsonTypeName(j);
     return false;
   }
   out = Load(build.assetsDir(), j.get_ref<const std::string&>(), error);

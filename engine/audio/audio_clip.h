@@ -2,10 +2,9 @@
 // Sound clips: WAV and Ogg Vorbis files under the assets folder, with their real length read
 // from the file itself, so that silent playback finishes when a real device would.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace kivo {
 
@@ -17,10 +16,10 @@ struct AudioClip {
   std::string relativePath;  // as named in layouts ("audio/click.wav")
   std::string path;          // the file found on disk
   Format format = Format::Wav;
-  double length = 0;         // seconds
-  int frequency = 0;         // frames per second
+  double length = 0;  // seconds
+  int frequency = 0;  // frames per second
   int channels = 0;
-  long long samples = 0;     // frames
+  long long samples = 0;  // frames
 };
 
 // A clip named in a layout: "audio/click.wav", searched in assets/ then assets/generated/.

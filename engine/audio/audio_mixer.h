@@ -3,11 +3,10 @@
 // parameters. Every channel exposes "<Channel>Volume" in decibels ("MusicVolume"), as sound
 // settings screens set it; other parameters are exposed by name and only stored.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kivo {
 

@@ -37,13 +37,17 @@ std::string AudioSource::DidLoadLayout() {
   return {};
 }
 
-void AudioSource::Awake() { System(); }
+void AudioSource::Awake() {
+  System();
+}
 
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 float AudioSource::EffectiveGain() const {
   auto system = system_.lock();

@@ -42,13 +42,14 @@ std::shared_ptr<AudioSystem> AudioSystem::Shared(World& world) {
   Entries().push_back({system.get(), system});
   // The hook owns the system, so it lives exactly as long as the world's hooks do.
   World* w = &world;
-  system->hookId_ = world.AddFrameHook(FramePhase::Input, [system, w] {
-    system->Update(w->time().unscaledDeltaTime);
-  });
+  system->hookId_ = world.AddFrameHook(
+      FramePhase::Input, [system, w] { system->Update(w->time().unscaledDeltaTime); });
   return system;
 }
 
-AudioSystem& AudioSystem::For(World& world) { return *Shared(world); }
+AudioSystem& AudioSystem::For(World& world) {
+  return *Shared(world);
+}
 
 AudioSystem& AudioSystem::Install(World& world, std::unique_ptr<AudioBackend> backend) {
   AudioSystem& system = For(world);
@@ -94,6 +95,8 @@ void AudioSystem::Register(AudioSource* source) {
     sources_.push_back(source);
 }
 
-void AudioSystem::Unregister(AudioSource* source) { std::erase(sources_, source); }
+void AudioSystem::Unregister(AudioSource* source) {
+  std::erase(sources_, source);
+}
 
 }  // namespace kivo

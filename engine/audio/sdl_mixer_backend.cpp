@@ -1,10 +1,10 @@
 #include "engine/audio/sdl_mixer_backend.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/runtime/log.h"
 
@@ -118,7 +118,9 @@ void SdlMixerBackend::SetGain(VoiceId voice, float gain) {
   if (const Voice* v = Live(voice)) Mix_Volume(v->channel, ToMixVolume(gain));
 }
 
-bool SdlMixerBackend::IsAlive(VoiceId voice) const { return Live(voice) != nullptr; }
+bool SdlMixerBackend::IsAlive(VoiceId voice) const {
+  return Live(voice) != nullptr;
+}
 
 double SdlMixerBackend::Position(VoiceId voice) const {
   const Voice* v = Live(voice);
@@ -137,8 +139,10 @@ void SdlMixerBackend::Advance(double seconds) {
     // The mixer does not tell a channel's position: it is kept from the frames' time.
     if (!v.paused) {
       v.position += seconds;
-      if (v.loop && v.length > 0) v.position = std::fmod(v.position, v.length);
-      else v.position = std::min(v.position, v.length);
+      if (v.loop && v.length > 0)
+        v.position = std::fmod(v.position, v.length);
+      else
+        v.position = std::min(v.position, v.length);
     }
     ++it;
   }

@@ -16,7 +16,9 @@ VoiceId SilentBackend::Play(const AudioClip& clip, bool loop, float gain) {
   return v.id;
 }
 
-void SilentBackend::Stop(VoiceId voice) { voices_.erase(voice); }
+void SilentBackend::Stop(VoiceId voice) {
+  voices_.erase(voice);
+}
 
 void SilentBackend::SetPaused(VoiceId voice, bool paused) {
   if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = paused;

@@ -1,12 +1,12 @@
 #include "engine/platform/browser.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "engine/runtime/log.h"
 
@@ -18,7 +18,7 @@ bool IsWebAddress(std::string_view url) {
   auto startsWithNoCase = [&](std::string_view prefix) {
     return url.size() > prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) == b;
+             return std::tolower(static_cast<unsigned char>(b)) == a;
            });
   };
   std::string_view rest;
@@ -35,7 +35,9 @@ bool IsWebAddress(std::string_view url) {
   return !rest.empty() && rest.front() != '/';
 }
 
-DesktopBrowser::~DesktopBrowser() { ReapFinished(); }
+DesktopBrowser::~DesktopBrowser() {
+  ReapFinished();
+}
 
 void DesktopBrowser::ReapFinished() {
   std::erase_if(children_, [](pid_t pid) {

@@ -1,10 +1,10 @@
 #pragma once
 // Opening a web address in the system's browser. Only http and https addresses open.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace kivo {
 

@@ -60,8 +60,12 @@ StoreUpdateService& Platform::storeUpdate() {
   return Get(S().storeUpdate, [] { return std::make_unique<NoStoreUpdates>(); });
 }
 
-void Platform::SetDataDir(std::filesystem::path dir) { S().dataDir = std::move(dir); }
-const std::filesystem::path& Platform::dataDir() { return S().dataDir; }
+void Platform::SetDataDir(std::filesystem::path dir) {
+  S().dataDir = std::move(dir);
+}
+const std::filesystem::path& Platform::dataDir() {
+  return S().dataDir;
+}
 
 std::unique_ptr<Browser> Platform::Set(std::unique_ptr<Browser> v) {
   return Swap(S().browser, std::move(v));

@@ -63,8 +63,8 @@ const std::string& StandInPushMessaging::DeviceToken() {
   std::error_code ec;
   fs::create_directories(dataDir_, ec);
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool saved = fd >= 0 && ::write(fd, token_.data(), token_.size()) ==
-                              static_cast<ssize_t>(token_.size());
+  bool saved =
+      fd >= 0 && ::write(fd, token_.data(), token_.size()) == static_cast<ssize_t>(token_.size());
   if (fd >= 0) ::close(fd);
   if (!saved) log::Warning("Push stand-in: cannot keep the device token in " + file.string());
   return token_;
@@ -93,7 +93,9 @@ int StandInPushMessaging::AddTokenListener(TokenListener listener) {
   return id;
 }
 
-void StandInPushMessaging::RemoveTokenListener(int id) { listeners_->erase(id); }
+void StandInPushMessaging::RemoveTokenListener(int id) {
+  listeners_->erase(id);
+}
 
 Future<bool> StandInPushMessaging::RequestNotificationPermission() {
   FutureSource<bool> answer;
