@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <sodium.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -182,6 +183,7 @@ bool Server::Start(std::string* error) {
     std::ofstream out(ctx.options.settingsOut, std::ios::trunc);
     out << ctx.SettingsJson().dump(2) << "\n";
     if (!out) return fail("cannot write " + ctx.options.settingsOut);
+    ::chmod(ctx.options.settingsOut.c_str(), 0600);  // it holds the gateway key
   }
   impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
   return true;
