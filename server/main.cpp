@@ -1,6 +1,9 @@
 // kivo-server: the development backend of the Kivo client.
 #include <signal.h>
 #include <sodium.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,8 @@
 #include "server/server.h"
 
 namespace {
+
+int gWakeFds[2];
 
 const char* kUsage =
     "Usage: kivo-server --port PORT|0 --db FILE|:memory: [--seed] [--media DIR] [--public-url URL]\n"
@@ -99,12 +104,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // The signals are taken by sigwait below, not by the worker threads.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  // A signal may land on any thread (the sanitiser has its own): the handler only wakes main.
+  if (pipe(gWakeFds) != 0) return 1;
+  struct sigaction action {};
+  action.sa_handler = [](int) {
+    char c = 1;
+    ssize_t n = write(gWakeFds[1], &c, 1);
+    (void)n;
+  };
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
   kivo::server::Server server(options);
@@ -115,8 +124,9 @@ int main(int argc, char** argv) {
   }
   std::printf("listening on %s\n", server.BaseUrl().c_str());
   std::fflush(stdout);
-  int sig = 0;
-  sigwait(&signals, &sig);
+  char c;
+  while (read(gWakeFds[0], &c, 1) < 0 && errno == EINTR) {
+  }
   server.Stop();
   std::printf("stopped\n");
   return 0;
