@@ -306,41 +306,41 @@ void DrawPartnerMark(Canvas& c, const std::string& name, double cx, double cy, d
 
 }  // namespace
 
-std::string RenderPicture(const PictureSpec& spec) {
+std::string RenderPicture(const PictureSpec& want) {
   Font& font = Font::Get();
-  const std::string& k = spec.kind;
+  const std::string& k = want.kind;
   if (k == "product") {
     Canvas c(400, 400);
-    Rgb col = PaletteColour(spec.label);
+    Rgb col = PaletteColour(want.label);
     c.Background(Mix(col, kWhite, 0.85), Mix(col, kWhite, 0.55), 1);
     c.Circle(200, 175, 135, Mix(col, kWhite, 0.7));
-    DrawProductIcon(c, spec.extra, 200, 170, 190, col);
+    DrawProductIcon(c, want.extra, 200, 170, 190, col);
     c.Rect(20, 322, 380, 385, Mix(col, kShadow, 0.25), 18);
-    font.Centred(c, spec.label, 200, 364, 30, 340, kWhite);
+    font.Centred(c, want.label, 200, 364, 30, 340, kWhite);
     return c.Png();
   }
   if (k == "partner") {
     Canvas c(300, 300);
     c.Background(kWhite, {236, 240, 241}, 2);
-    DrawPartnerMark(c, spec.label, 150, 125, 95);
-    font.Centred(c, spec.label, 150, 272, 30, 280, kInk);
+    DrawPartnerMark(c, want.label, 150, 125, 95);
+    font.Centred(c, want.label, 150, 272, 30, 280, kInk);
     return c.Png();
   }
   if (k == "avatar") {
     Canvas c(256, 256);
-    DrawFace(c, spec.label, spec.extra == "woman");
+    DrawFace(c, want.label, want.extra == "woman");
     return c.Png();
   }
   if (k == "logo" || k == "banner") {
     bool banner = k == "banner";
     Canvas c(banner ? 640 : 320, banner ? 320 : 320);
-    Rgb col = PaletteColour(spec.label, 3);
+    Rgb col = PaletteColour(want.label, 3);
     c.Background(Mix(col, kWhite, 0.2), Mix(col, kShadow, 0.3), 1);
     double cx = banner ? 170 : 160, cy = banner ? 160 : 130;
     c.Circle(cx, cy, 90, Mix(col, kWhite, 0.85));
-    if (spec.extra == "quiz") {
+    if (want.extra == "quiz") {
       font.Centred(c, "?", cx, cy + 45, 140, 160, col);
-    } else if (spec.extra == "platformer") {
+    } else if (want.extra == "platformer") {
       c.Rect(cx - 60, cy + 35, cx - 10, cy + 50, kInk, 6);
       c.Rect(cx + 5, cy - 5, cx + 60, cy + 10, kInk, 6);
       c.Circle(cx - 20, cy - 25, 22, col);
@@ -352,28 +352,28 @@ std::string RenderPicture(const PictureSpec& spec) {
       c.Line(cx + 60, cy - 20, cx + 78, cy - 45, 7, kInk);
     }
     if (banner) {
-      font.Centred(c, spec.label, 450, 150, 70, 320, kWhite);
+      font.Centred(c, want.label, 450, 150, 70, 320, kWhite);
       font.Centred(c, "Kivo", 450, 215, 34, 300, Mix(col, kWhite, 0.7));
     } else {
-      font.Centred(c, spec.label, 160, 292, 48, 290, kWhite);
+      font.Centred(c, want.label, 160, 292, 48, 290, kWhite);
     }
     return c.Png();
   }
   if (k == "billboard") {
     // Shaped after the slot of the game scene that shows it.
     int w = 384, h = 192;
-    if (spec.extra == "tvad") h = 216;
-    else if (spec.extra == "carre" || spec.extra == "circle" || spec.extra == "ovniad") h = 384;
-    else if (spec.extra == "hrec") h = 96;
-    else if (spec.extra == "poster") w = 256, h = 384;
-    else if (spec.extra == "vrec") w = 128, h = 384;
+    if (want.extra == "tvad") h = 216;
+    else if (want.extra == "carre" || want.extra == "circle" || want.extra == "ovniad") h = 384;
+    else if (want.extra == "hrec") h = 96;
+    else if (want.extra == "poster") w = 256, h = 384;
+    else if (want.extra == "vrec") w = 128, h = 384;
     Canvas c(w, h);
-    Rgb col = PaletteColour(spec.label);
+    Rgb col = PaletteColour(want.label);
     c.Background(col, Mix(col, kShadow, 0.35), 1);
     double r = std::min(w, h) * 0.28;
-    DrawPartnerMark(c, spec.label, w / 2.0, h * (h > w ? 0.35 : 0.42), r);
-    font.Centred(c, spec.label, w / 2.0, h * (h > w ? 0.7 : 0.9), std::min(w, h) * 0.14, w * 0.9, kWhite);
-    if (spec.extra == "circle" || spec.extra == "ovniad") {
+    DrawPartnerMark(c, want.label, w / 2.0, h * (h > w ? 0.35 : 0.42), r);
+    font.Centred(c, want.label, w / 2.0, h * (h > w ? 0.7 : 0.9), std::min(w, h) * 0.14, w * 0.9, kWhite);
+    if (want.extra == "circle" || want.extra == "ovniad") {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           if (std::hypot(x - w / 2.0, y - h / 2.0) > w / 2.0) c.Transparent(x, y);
@@ -382,9 +382,9 @@ std::string RenderPicture(const PictureSpec& spec) {
   }
   if (k == "bonus") {
     Canvas c(384, 384);
-    Rgb col = PaletteColour(spec.label);
+    Rgb col = PaletteColour(want.label);
     c.Background(Mix(col, kWhite, 0.3), col, 1);
-    DrawPartnerMark(c, spec.label, 192, 150, 100);
+    DrawPartnerMark(c, want.label, 192, 150, 100);
     c.Rect(40, 280, 344, 350, kWhite, 20);
     font.Centred(c, "BONUS LEVEL", 192, 327, 34, 290, col);
     return c.Png();
@@ -392,12 +392,12 @@ std::string RenderPicture(const PictureSpec& spec) {
   // Advertising pictures and themes: a wide card with a headline.
   bool ad = k == "ad";
   Canvas c(ad ? 720 : 540, ad ? 360 : 960);
-  Rgb col = PaletteColour(spec.label, ad ? 1 : 7);
+  Rgb col = PaletteColour(want.label, ad ? 1 : 7);
   c.Background(Mix(col, kWhite, 0.25), Mix(col, kShadow, 0.4), 1);
   for (int i = 0; i < 6; ++i)
     c.Circle((i * 157) % c.W(), (i * 97) % c.H(), 40 + i * 12, Mix(col, kWhite, 0.5), 0.25);
-  font.Centred(c, spec.label, c.W() / 2.0, c.H() * 0.5, ad ? 60 : 56, c.W() * 0.85, kWhite);
-  if (!spec.extra.empty()) font.Centred(c, spec.extra, c.W() / 2.0, c.H() * 0.5 + 60, 30, c.W() * 0.85, kWhite);
+  font.Centred(c, want.label, c.W() / 2.0, c.H() * 0.5, ad ? 60 : 56, c.W() * 0.85, kWhite);
+  if (!want.extra.empty()) font.Centred(c, want.extra, c.W() / 2.0, c.H() * 0.5 + 60, 30, c.W() * 0.85, kWhite);
   return c.Png();
 }
 

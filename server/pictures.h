@@ -19,7 +19,7 @@ struct PictureSpec {
 };
 
 // PNG bytes of the picture described.
-std::string RenderPicture(const PictureSpec& spec);
+std::string RenderPicture(const PictureSpec& want);
 
 class Pictures {
  public:

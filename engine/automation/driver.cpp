@@ -52,16 +52,16 @@ bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std:
     step.text = body;
     size_t sp = body.find_first_of(" \t");
     step.verb = body.substr(0, sp);
-    const VerbSpec* spec = nullptr;
+    const VerbSpec* shape = nullptr;
     for (auto& v : kVerbs)
-      if (step.verb == v.verb) spec = &v;
-    if (!spec) {
+      if (step.verb == v.verb) shape = &v;
+    if (!shape) {
       error = "line " + std::to_string(number) + ": unknown step \"" + step.verb + "\"";
       return false;
     }
     std::string rest = sp == std::string::npos ? "" : body.substr(sp);
     // Split into words; for rest-of-line verbs the final argument keeps its spaces.
-    int fixed = spec->maxArgs < 0 ? spec->minArgs - 1 : spec->maxArgs;
+    int fixed = shape->maxArgs < 0 ? shape->minArgs - 1 : shape->maxArgs;
     size_t pos = 0;
     auto skip = [&] {
       while (pos < rest.size() && (rest[pos] == ' ' || rest[pos] == '\t')) ++pos;
@@ -74,15 +74,15 @@ bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std:
       pos = end == std::string::npos ? rest.size() : end;
     }
     skip();
-    if (spec->maxArgs < 0) {
+    if (shape->maxArgs < 0) {
       if (pos < rest.size()) step.args.push_back(rest.substr(pos));
     } else if (pos < rest.size()) {
       error = "line " + std::to_string(number) + ": too many arguments for \"" + step.verb + "\"";
       return false;
     }
-    if (static_cast<int>(step.args.size()) < spec->minArgs) {
+    if (static_cast<int>(step.args.size()) < shape->minArgs) {
       error = "line " + std::to_string(number) + ": \"" + step.verb + "\" needs " +
-              std::to_string(spec->minArgs) + " argument(s)";
+              std::to_string(shape->minArgs) + " argument(s)";
       return false;
     }
     steps.push_back(std::move(step));
