@@ -1,0 +1,25 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/runtime/registry.h"
+#include "engine/ui/rect_transform.h"
+
+namespace kivo::ui {
+
+KIVO_REGISTER_COMPONENT(Canvas)
+
+void Canvas::Awake() { RectOf(object()); }
+
+bool Canvas::IsRoot() const {
+  for (Object* p = object().parent(); p; p = p->parent())
+    if (p->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+Canvas* RootCanvasOf(const Object& object) {
+  Canvas* found = nullptr;
+  for (const Object* o = &object; o; o = o->parent())
+    if (auto* c = o->GetComponent<Canvas>()) found = c;
+  return found;
+}
+
+}  // namespace kivo::ui

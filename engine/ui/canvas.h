@@ -1,0 +1,33 @@
+#pragma once
+// The root of a user-interface tree. A root canvas covers the reference canvas (1440 x 2560
+// units); a canvas under another canvas is an ordinary rect. Canvases with a higher
+// sortingOrder are drawn and hit-tested above those with a lower one.
+#include "engine/runtime/component.h"
+#include "engine/runtime/event.h"
+#include "engine/runtime/object.h"
+
+namespace kivo::ui {
+
+class Canvas : public Component {
+  KIVO_COMPONENT(Canvas)
+ public:
+  int sortingOrder = 0;
+  // Fired after each layout pass of this canvas, when sizes can be read.
+  Event<> didLayout;
+
+  template <class V>
+  void Fields(V& v) {
+    v.Field("sortingOrder", sortingOrder);
+  }
+  void Awake() override;
+
+  bool IsRoot() const;
+  // Layout bookkeeping, used by the layout pass.
+  int64_t layoutFrame = -1;
+  bool layoutDirty = true;
+};
+
+// The topmost canvas above (or on) an object, or null when it is not in a UI tree.
+Canvas* RootCanvasOf(const Object& object);
+
+}  // namespace kivo::ui

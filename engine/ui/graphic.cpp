@@ -1,0 +1,67 @@
+#include "engine/ui/graphic.h"
+
+#include "engine/runtime/object.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/layout_pass.h"
+#include "engine/ui/rect_transform.h"
+
+namespace kivo::ui {
+
+kivo::Color Multiply(const kivo::Color& a, const kivo::Color& b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+void Graphic::Draw(DrawList& list) {
+  // The renderer may walk disabled components; a disabled graphic shows nothing.
+  if (!enabled()) return;
+  EnsureLayout(object());
+  DrawGraphic(list);
+}
+
+kivo::Color Graphic::DrawColor() const {
+  kivo::Color c = Multiply(color, tint);
+  c.a *= GroupAlpha(object());
+  return c;
+}
+
+bool Graphic::LayoutSizes(int, float&, float&) { return false; }
+
+float GroupAlpha(const Object& object) {
+  float alpha = 1;
+  for (const Object* o = &object; o; o = o->parent()) {
+    auto* g = o->GetComponent<CanvasGroup>();
+    if (!g || !g->enabled()) continue;
+    alpha *= g->alpha;
+    if (g->ignoreParentGroups) break;
+  }
+  return alpha;
+}
+
+bool GroupsInteractable(const Object& object) {
+  for (const Object* o = &object; o; o = o->parent()) {
+    auto* g = o->GetComponent<CanvasGroup>();
+    if (!g || !g->enabled()) continue;
+    if (!g->interactable) return false;
+    if (g->ignoreParentGroups) break;
+  }
+  return true;
+}
+
+bool GroupsBlockRaycasts(const Object& object) {
+  for (const Object* o = &object; o; o = o->parent()) {
+    auto* g = o->GetComponent<CanvasGroup>();
+    if (!g || !g->enabled()) continue;
+    if (!g->blocksRaycasts) return false;
+    if (g->ignoreParentGroups) break;
+  }
+  return true;
+}
+
+void CanvasQuad(const Object& object, const Rect& r, Vec2 out[4]) {
+  out[0] = ToCanvas(object, {r.x, r.y});
+  out[1] = ToCanvas(object, {r.x + r.width, r.y});
+  out[2] = ToCanvas(object, {r.x + r.width, r.y + r.height});
+  out[3] = ToCanvas(object, {r.x, r.y + r.height});
+}
+
+}  // namespace kivo::ui
