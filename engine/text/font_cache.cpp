@@ -106,9 +106,9 @@ Font* FontCache::Get(std::string_view path, int size) {
     log::Error("Font file cannot be opened: " + file);
     return nullptr;
   }
-  // Text reaches SDL_ttf already shaped and in display order. Left to itself, its HarfBuzz
-  // layer would guess the Arabic script and join letters a second time, in the wrong
-  // direction; the common script keeps it to plain glyph placement.
+  // Text reaches SDL_ttf already shaped and in display order. Pinning the common script and
+  // left-to-right direction keeps SDL_ttf's HarfBuzz layer from joining Arabic letters a
+  // second time, whatever it would guess from the text.
   TTF_SetFontScriptName(native, "Zyyy");
   TTF_SetFontDirection(native, TTF_DIRECTION_LTR);
 

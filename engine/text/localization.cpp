@@ -91,10 +91,13 @@ bool Localization::LoadLocaleText(std::string_view json, std::string_view source
     locales_.push_back(locale);
   }
   data_[locale.code] = std::move(data);
-  if (selected_.empty()) {
-    selected_ = FindLocale(kFallbackCode) ? std::string(kFallbackCode) : locale.code;
-  } else if (locale.code == kFallbackCode && !FindLocale(selected_)) {
-    selected_ = locale.code;
+  // Until a locale is chosen, the fallback one is selected as soon as it is loaded.
+  if (!chosen_) {
+    if (FindLocale(kFallbackCode)) {
+      selected_ = std::string(kFallbackCode);
+    } else if (selected_.empty()) {
+      selected_ = locale.code;
+    }
   }
   return true;
 }
@@ -124,6 +127,7 @@ bool Localization::SelectLocale(std::string_view code) {
     log::Warning("Unknown locale: " + std::string(code));
     return false;
   }
+  chosen_ = true;
   if (locale->code == selected_) return true;
   selected_ = locale->code;
   const Locale current = *locale;

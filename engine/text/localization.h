@@ -77,6 +77,7 @@ class Localization {
   std::vector<Locale> locales_;
   std::map<std::string, LocaleData, std::less<>> data_;  // by code
   std::string selected_;
+  bool chosen_ = false;  // SelectLocale was called
   std::vector<std::pair<int, Listener>> listeners_;
   int nextListenerId_ = 1;
   mutable std::set<std::string, std::less<>> reportedMissing_;
