@@ -1,0 +1,144 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/image/image_codec.h"
+#include "engine/image/sprite_cache.h"
+#include "engine/runtime/log.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace kivo {
+namespace {
+namespace fs = std::filesystem;
+
+ImageData Pattern() {
+  ImageData image;
+  image.width = 3;
+  image.height = 2;
+  image.rgba = {255, 0,   0,   255, 0,  255, 0,   128, 0,  0,  255, 0,
+                10,  20,  30,  40,  50, 60,  70,  80,  90, 100, 110, 255};
+  image.version = 1;
+  return image;
+}
+
+TEST(ImageCodec, PngRoundTripKeepsEveryPixelInMemoryAndOnDisk) {
+  ImageData original = Pattern();
+  auto bytes = EncodePng(original);
+  ASSERT_TRUE(bytes);
+  auto decoded = DecodeImage(*bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 3);
+  EXPECT_EQ(decoded->height, 2);
+  EXPECT_EQ(decoded->rgba, original.rgba);
+
+  fs::path file = fs::temp_directory_path() / ("kivo_image_" + std::to_string(::getpid()) + ".png");
+  ASSERT_TRUE(SavePng(original, file.string()));
+  auto loaded = LoadImageFile(file.string());
+  fs::remove(file);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->rgba, original.rgba);
+}
+
+TEST(ImageCodec, DecodesJpeg) {
+  ImageData solid = SolidImage(16, 16, 200, 40, 90);
+  std::vector<uint8_t> jpeg;
+  stbi_write_jpg_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(ctx);
+        out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+      },
+      &jpeg, 16, 16, 4, solid.rgba.data(), 95);
+  auto decoded = DecodeImage(jpeg);
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->width, 16);
+  EXPECT_NEAR(decoded->rgba[0], 200, 4);
+  EXPECT_NEAR(decoded->rgba[1], 40, 4);
+  EXPECT_NEAR(decoded->rgba[2], 90, 4);
+  EXPECT_EQ(decoded->rgba[3], 255);
+}
+
+TEST(ImageCodec, BadInputIsAnAbsentResultWithAReason) {
+  LogCapture capture;
+  std::string error;
+  const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_FALSE(DecodeImage(junk, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(DecodeImage({}, &error));
+  EXPECT_FALSE(LoadImageFile("/nonexistent/kivo.png", &error));
+  EXPECT_NE(error.find("/nonexistent/kivo.png"), std::string::npos);
+  ImageData inconsistent;
+  inconsistent.width = 4;
+  inconsistent.height = 4;  // no pixels
+  EXPECT_FALSE(EncodePng(inconsistent, &error));
+}
+
+class SpriteCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kivo_sprites_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sprites");
+    fs::create_directories(dir / "generated/sprites");
+    ASSERT_TRUE(SavePng(SolidImage(4, 2, 255, 0, 0), (dir / "sprites/own.png").string()));
+    ASSERT_TRUE(SavePng(SolidImage(6, 6, 0, 0, 255), (dir / "generated/sprites/panel.png").string()));
+    std::ofstream(dir / "generated/sprites/panel.json") << R"({"border": [1, 2, 3, 4], "pivot": [0, 1]})";
+    ClearSpriteCache();
+  }
+  void TearDown() override {
+    ClearSpriteCache();
+    fs::remove_all(dir);
+  }
+  fs::path dir;
+};
+
+TEST_F(SpriteCacheTest, FindsPicturesInAssetsThenGeneratedAndSharesThem) {
+  auto own = LoadSpriteFrom(dir.string(), "sprites/own.png");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->Width(), 4);
+  EXPECT_EQ(own->Height(), 2);
+  EXPECT_EQ(own->pivot, (Vec2{0.5f, 0.5f}));
+  EXPECT_FALSE(own->border.Any());
+  EXPECT_EQ(LoadSpriteFrom(dir.string(), "sprites/own.png"), own);
+
+  auto panel = LoadSpriteFrom(dir.string(), "sprites/panel.png");
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->Width(), 6);
+  EXPECT_EQ(panel->border.left, 1);
+  EXPECT_EQ(panel->border.bottom, 2);
+  EXPECT_EQ(panel->border.right, 3);
+  EXPECT_EQ(panel->border.top, 4);
+  EXPECT_EQ(panel->pivot, (Vec2{0, 1}));
+}
+
+TEST_F(SpriteCacheTest, MissingOrEscapingPathsGiveNoSpriteAndSayWhy) {
+  LogCapture capture;
+  for (const std::string path : {"sprites/none.png", "../outside.png", "/etc/passwd", ""}) {
+    std::string error;
+    EXPECT_FALSE(LoadSpriteFrom(dir.string(), path, &error)) << path;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+}
+
+TEST(Sprites, MadeFromPixelsAreWholeAndCentred) {
+  auto image = std::make_shared<const ImageData>(SolidImage(8, 4, 1, 2, 3));
+  auto sprite = MakeSprite(image, "made");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->image, image);
+  EXPECT_EQ(sprite->rect.width, 8);
+  EXPECT_EQ(sprite->rect.height, 4);
+  EXPECT_EQ(sprite->pivot, (Vec2{0.5f, 0.5f}));
+  auto bordered = WithBorder(sprite, {1, 1, 1, 1});
+  EXPECT_EQ(bordered->image, image);
+  EXPECT_TRUE(bordered->border.Any());
+  EXPECT_FALSE(sprite->border.Any());
+}
+
+}  // namespace
+}  // namespace kivo
