@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/runtime/log.h"
@@ -48,17 +49,16 @@ std::optional<TextImage> RenderText(FontCache& fonts, const TextBlock& block, co
       SDL_LockSurface(argb);
       const int ox = line.x - block.left;
       const int oy = line.y - block.top;
-      for (int sy = 0; sy < argb->h; ++sy) {
-        const int y = oy + sy;
-        if (y < 0 || y >= height) continue;
+      const int fromX = std::max(0, -ox);
+      const int toX = std::min(argb->w, width - ox);
+      for (int sy = std::max(0, -oy); sy < std::min(argb->h, height - oy); ++sy) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + sy * argb->pitch);
-        for (int sx = 0; sx < argb->w; ++sx) {
-          const int x = ox + sx;
-          if (x < 0 || x >= width) continue;
+        uint8_t* target = &coverage[static_cast<size_t>(oy + sy) * width + ox];
+        for (int sx = fromX; sx < toX; ++sx) {
           const unsigned a = row[sx] >> 24;
           if (a == 0) continue;
-          uint8_t& c = coverage[static_cast<size_t>(y) * width + x];
-          c = static_cast<uint8_t>(c + (a * (255u - c) + 127u) / 255u);
+          const unsigned c = target[sx];
+          target[sx] = static_cast<uint8_t>(c == 0 ? a : c + (a * (255u - c) + 127u) / 255u);
         }
       }
       SDL_UnlockSurface(argb);
@@ -71,13 +71,16 @@ std::optional<TextImage> RenderText(FontCache& fonts, const TextBlock& block, co
   const uint8_t g = Channel(color.g);
   const uint8_t b = Channel(color.b);
   const float alpha = std::clamp(color.a, 0.0f, 1.0f);
+  std::array<uint8_t, 256> alphaOf{};
+  for (int i = 0; i < 256; ++i) alphaOf[i] = static_cast<uint8_t>(std::lround(static_cast<float>(i) * alpha));
   out.image.rgba.resize(coverage.size() * 4);
-  for (size_t i = 0; i < coverage.size(); ++i) {
-    uint8_t* p = &out.image.rgba[i * 4];
+  uint8_t* p = out.image.rgba.data();
+  for (uint8_t c : coverage) {
     p[0] = r;
     p[1] = g;
     p[2] = b;
-    p[3] = static_cast<uint8_t>(std::lround(static_cast<float>(coverage[i]) * alpha));
+    p[3] = alphaOf[c];
+    p += 4;
   }
   return out;
 }
