@@ -18,8 +18,10 @@ std::string ThousandCharacters(const char* phrase) {
   return utf8::Encode(out);
 }
 
-const std::string kArabic = ThousandCharacters("مرحبا بكم في مسابقة الأسئلة، أجب عن عشرة أسئلة لتربح 50 قطعة. ");
-const std::string kLatin = ThousandCharacters("Bienvenue au quiz : répondez à dix questions pour gagner 50 pièces. ");
+const std::string kArabic =
+    ThousandCharacters("مرحبا بكم في مسابقة الأسئلة، أجب عن عشرة أسئلة لتربح 50 قطعة. ");
+const std::string kLatin =
+    ThousandCharacters("Bienvenue au quiz : répondez à dix questions pour gagner 50 pièces. ");
 
 TextStyle LabelStyle(bool bestFit) {
   TextStyle style;
@@ -48,7 +50,12 @@ void BM_LabelChange(benchmark::State& state) {
     benchmark::DoNotOptimize(LayoutText(fonts, text, style, 1200, 1400));
   }
 }
-BENCHMARK(BM_LabelChange)->ArgNames({"arabic", "bestFit"})->Args({1, 0})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LabelChange)
+    ->ArgNames({"arabic", "bestFit"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LabelChangeWithPixels(benchmark::State& state) {
   FontCache fonts;

@@ -30,7 +30,8 @@ std::u32string FixParagraph(std::u32string logical) {
   fribidi_get_bidi_types(str.data(), len, types.data());
   fribidi_get_bracket_types(str.data(), len, types.data(), brackets.data());
   FriBidiParType base = FRIBIDI_PAR_WRTL;
-  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &base, levels.data()) == 0) {
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), len, &base,
+                                          levels.data()) == 0) {
     return logical;  // only on allocation failure inside FriBidi; the text stays readable
   }
   fribidi_get_joining_types(str.data(), len, props.data());
@@ -41,13 +42,14 @@ std::u32string FixParagraph(std::u32string logical) {
   // A letter that joins neither neighbour goes back to its base letter. Lam-alef ligatures
   // are never isolated in this sense: the lam always joins its alef.
   for (FriBidiStrIndex i = 0; i < len; ++i) {
-    if (FRIBIDI_ARAB_SHAPES(props[i]) && FRIBIDI_JOIN_SHAPE(props[i]) == 0 && str[i] != logical[i] &&
-        str[i] != kZeroWidthNoBreakSpace) {
+    if (FRIBIDI_ARAB_SHAPES(props[i]) && FRIBIDI_JOIN_SHAPE(props[i]) == 0 &&
+        str[i] != logical[i] && str[i] != kZeroWidthNoBreakSpace) {
       str[i] = logical[i];
     }
   }
 
-  if (fribidi_reorder_line(flags, types.data(), len, 0, base, levels.data(), str.data(), nullptr) == 0) {
+  if (fribidi_reorder_line(flags, types.data(), len, 0, base, levels.data(), str.data(), nullptr) ==
+      0) {
     return logical;
   }
 
@@ -64,15 +66,17 @@ std::u32string FixParagraph(std::u32string logical) {
 
 bool ArabicFixer::IsDiacritic(char32_t cp) {
   return (cp >= 0x0610 && cp <= 0x061A) || (cp >= 0x064B && cp <= 0x065F) || cp == 0x0670 ||
-         (cp >= 0x06D6 && cp <= 0x06DC) || (cp >= 0x06DF && cp <= 0x06E4) || cp == 0x06E7 || cp == 0x06E8 ||
-         (cp >= 0x06EA && cp <= 0x06ED) || (cp >= 0x08D3 && cp <= 0x08FF && cp != 0x08E2) ||
+         (cp >= 0x06D6 && cp <= 0x06DC) || (cp >= 0x06DF && cp <= 0x06E4) || cp == 0x06E7 ||
+         cp == 0x06E8 || (cp >= 0x06EA && cp <= 0x06ED) ||
+         (cp >= 0x08D3 && cp <= 0x08FF && cp != 0x08E2) ||
          (cp >= 0xFE70 && cp <= 0xFE7F && cp != 0xFE73 && cp != 0xFE75);
 }
 
 bool ArabicFixer::ContainsArabic(std::string_view text) {
   for (char32_t cp : utf8::Decode(text)) {
-    if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) || (cp >= 0x08A0 && cp <= 0x08FF) ||
-        (cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFC)) {
+    if ((cp >= 0x0600 && cp <= 0x06FF) || (cp >= 0x0750 && cp <= 0x077F) ||
+        (cp >= 0x08A0 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFDFF) ||
+        (cp >= 0xFE70 && cp <= 0xFEFC)) {
       return true;
     }
   }

@@ -19,7 +19,8 @@ namespace kivo::text {
 class ArabicFixer {
  public:
   // UTF-8 in, UTF-8 out. Malformed bytes become U+FFFD; nothing throws.
-  static std::string Fix(std::string_view text, bool keepDiacritics = false, bool hinduDigits = false);
+  static std::string Fix(std::string_view text, bool keepDiacritics = false,
+                         bool hinduDigits = false);
 
   // True for the Arabic marks that the diacritics switch removes (harakat, shadda, sukun,
   // superscript alef and the Quranic marks).

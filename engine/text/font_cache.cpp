@@ -11,8 +11,9 @@ namespace kivo::text {
 namespace {
 
 bool IsInvisibleFormat(char32_t cp) {
-  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x2064) ||
-         (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF || cp == 0x061C || cp == 0x00AD;
+  return (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2060 && cp <= 0x2064) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF ||
+         cp == 0x061C || cp == 0x00AD;
 }
 
 }  // namespace
@@ -39,14 +40,30 @@ struct Font::Impl {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-const std::string& Font::Path() const { return impl_->path; }
-int Font::Size() const { return impl_->size; }
-int Font::Height() const { return TTF_FontHeight(impl_->font); }
-int Font::Ascent() const { return TTF_FontAscent(impl_->font); }
-int Font::LineSkip() const { return TTF_FontLineSkip(impl_->font); }
-bool Font::HasGlyph(char32_t cp) const { return TTF_GlyphIsProvided32(impl_->font, cp) != 0; }
-char32_t Font::ReplacementMark() const { return impl_->replacement; }
-void* Font::Native() const { return impl_->font; }
+const std::string& Font::Path() const {
+  return impl_->path;
+}
+int Font::Size() const {
+  return impl_->size;
+}
+int Font::Height() const {
+  return TTF_FontHeight(impl_->font);
+}
+int Font::Ascent() const {
+  return TTF_FontAscent(impl_->font);
+}
+int Font::LineSkip() const {
+  return TTF_FontLineSkip(impl_->font);
+}
+bool Font::HasGlyph(char32_t cp) const {
+  return TTF_GlyphIsProvided32(impl_->font, cp) != 0;
+}
+char32_t Font::ReplacementMark() const {
+  return impl_->replacement;
+}
+void* Font::Native() const {
+  return impl_->font;
+}
 
 std::string Font::Drawable(std::string_view text) const {
   std::string out;
@@ -89,7 +106,9 @@ FontCache::~FontCache() {
   if (ready_) TTF_Quit();
 }
 
-void FontCache::Clear() { fonts_.clear(); }
+void FontCache::Clear() {
+  fonts_.clear();
+}
 
 Font* FontCache::Get(std::string_view path, int size) {
   if (size < 1) size = 1;
@@ -100,7 +119,8 @@ Font* FontCache::Get(std::string_view path, int size) {
 
   const std::string file(path);
   std::error_code ec;
-  TTF_Font* native = std::filesystem::is_regular_file(file, ec) ? TTF_OpenFont(file.c_str(), size) : nullptr;
+  TTF_Font* native =
+      std::filesystem::is_regular_file(file, ec) ? TTF_OpenFont(file.c_str(), size) : nullptr;
   if (!native) {
     failed_.insert(file);
     log::Error("Font file cannot be opened: " + file);

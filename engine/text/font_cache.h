@@ -12,8 +12,10 @@
 
 namespace kivo::text {
 
-inline constexpr std::string_view kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-inline constexpr std::string_view kDefaultBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+inline constexpr std::string_view kDefaultFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr std::string_view kDefaultBoldFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // A font named in a layout: "" or "DejaVuSans" is the regular face, "DejaVuSans-Bold" the
 // bold one; another bare name is looked up as KIVO_ASSETS_DIR/fonts/<name>.ttf; anything
@@ -28,7 +30,7 @@ class Font {
 
   const std::string& Path() const;
   int Size() const;
-  int Height() const;    // ascent plus descent, pixels
+  int Height() const;  // ascent plus descent, pixels
   int Ascent() const;
   int LineSkip() const;  // the font's own distance from one line to the next
   bool HasGlyph(char32_t cp) const;
@@ -67,7 +69,8 @@ class FontCache {
   static FontCache& Shared();
 
  private:
-  std::map<std::string, std::map<int, std::unique_ptr<Font>>, std::less<>> fonts_;  // by path, then size
+  std::map<std::string, std::map<int, std::unique_ptr<Font>>, std::less<>>
+      fonts_;  // by path, then size
   std::set<std::string, std::less<>> failed_;
   bool ready_ = false;
 };

@@ -1,11 +1,10 @@
 #include "engine/text/localization.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/runtime/log.h"
@@ -21,7 +20,9 @@ std::string Upper(std::string_view text) {
 
 }  // namespace
 
-bool Localization::LoadDefault() { return LoadDirectory(std::string(KIVO_ASSETS_DIR) + "/locales"); }
+bool Localization::LoadDefault() {
+  return LoadDirectory(std::string(KIVO_ASSETS_DIR) + "/locales");
+}
 
 bool Localization::LoadDirectory(const std::string& dir) {
   namespace fs = std::filesystem;
@@ -57,8 +58,8 @@ bool Localization::LoadLocaleText(std::string_view json, std::string_view source
     return false;
   }
   const auto meta = doc.find("locale");
-  if (meta == doc.end() || !meta->is_object() || !meta->contains("code") || !(*meta)["code"].is_string() ||
-      (*meta)["code"].get<std::string>().empty()) {
+  if (meta == doc.end() || !meta->is_object() || !meta->contains("code") ||
+      !(*meta)["code"].is_string() || (*meta)["code"].get<std::string>().empty()) {
     log::Error("Locale file has no locale code: " + std::string(source));
     return false;
   }
@@ -71,7 +72,8 @@ bool Localization::LoadLocaleText(std::string_view json, std::string_view source
   if (const auto tables = doc.find("tables"); tables != doc.end() && tables->is_object()) {
     for (const auto& [tableName, entries] : tables->items()) {
       if (!entries.is_object()) {
-        log::Warning("Locale " + locale.code + ": table " + tableName + " is not an object, skipped");
+        log::Warning("Locale " + locale.code + ": table " + tableName +
+                     " is not an object, skipped");
         continue;
       }
       Table& table = data.tables[tableName];
@@ -79,7 +81,8 @@ bool Localization::LoadLocaleText(std::string_view json, std::string_view source
         if (value.is_string()) {
           table[key] = value.get<std::string>();
         } else {
-          log::Warning("Locale " + locale.code + ": entry " + tableName + "/" + key + " is not a text, skipped");
+          log::Warning("Locale " + locale.code + ": entry " + tableName + "/" + key +
+                       " is not a text, skipped");
         }
       }
     }
@@ -117,9 +120,13 @@ const Locale* Localization::FindLocaleByName(std::string_view name) const {
   return nullptr;
 }
 
-const Locale* Localization::Selected() const { return FindLocale(selected_); }
+const Locale* Localization::Selected() const {
+  return FindLocale(selected_);
+}
 
-std::string Localization::SelectedCode() const { return selected_; }
+std::string Localization::SelectedCode() const {
+  return selected_;
+}
 
 bool Localization::SelectLocale(std::string_view code) {
   const Locale* locale = FindLocale(code);
@@ -136,7 +143,8 @@ bool Localization::SelectLocale(std::string_view code) {
   ids.reserve(listeners_.size());
   for (const auto& [id, fn] : listeners_) ids.push_back(id);
   for (int id : ids) {
-    auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; });
+    auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                           [id](const auto& l) { return l.first == id; });
     if (it == listeners_.end()) continue;
     Listener fn = it->second;  // a copy: the vector may change while it runs
     fn(current);
@@ -169,7 +177,8 @@ std::string Localization::Get(std::string_view table, std::string_view key) cons
 
   std::string entry = std::string(table) + "/" + std::string(key);
   if (reportedMissing_.insert(selected_ + ":" + entry).second) {
-    log::Warning("Missing localised text " + entry + " in locale " + (selected_.empty() ? "(none)" : selected_));
+    log::Warning("Missing localised text " + entry + " in locale " +
+                 (selected_.empty() ? "(none)" : selected_));
   }
   if (const LocaleData* fallback = DataFor(kFallbackCode)) {
     if (auto t = fallback->tables.find(table); t != fallback->tables.end()) {
@@ -190,7 +199,11 @@ void Localization::Unsubscribe(int id) {
 }
 
 Localization& Localization::Shared() {
-  static Localization service;
+  static Localization service = [] {
+    Localization loaded;
+    loaded.LoadDefault();
+    return loaded;
+  }();
   return service;
 }
 

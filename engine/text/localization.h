@@ -52,7 +52,9 @@ class Localization {
 
   // The entry in the selected locale, or absent; no log.
   std::optional<std::string> Find(std::string_view table, std::string_view key) const;
-  std::optional<std::string> Find(const LocalizedString& ref) const { return Find(ref.table, ref.key); }
+  std::optional<std::string> Find(const LocalizedString& ref) const {
+    return Find(ref.table, ref.key);
+  }
   bool HasTable(std::string_view table) const;  // in the selected locale
   // The entry in the selected locale; a missing one falls back to the fallback locale, then
   // to the key itself, so a gap shows on screen and is logged once per locale and entry.
@@ -64,7 +66,7 @@ class Localization {
   int Subscribe(Listener listener);
   void Unsubscribe(int id);
 
-  // The service of this run.
+  // The service of this run, loaded from the shipped locale folder on first use.
   static Localization& Shared();
 
  private:
@@ -90,7 +92,8 @@ class LocaleSubscription {
   LocaleSubscription(Localization& service, Localization::Listener listener)
       : service_(&service), id_(service.Subscribe(std::move(listener))) {}
   ~LocaleSubscription() { Reset(); }
-  LocaleSubscription(LocaleSubscription&& other) noexcept : service_(other.service_), id_(other.id_) {
+  LocaleSubscription(LocaleSubscription&& other) noexcept
+      : service_(other.service_), id_(other.id_) {
     other.service_ = nullptr;
   }
   LocaleSubscription& operator=(LocaleSubscription&& other) noexcept {

@@ -10,7 +10,9 @@
 namespace kivo::text {
 namespace {
 
-bool IsCombiningMark(char32_t cp) { return (cp >= 0x0300 && cp <= 0x036F) || ArabicFixer::IsDiacritic(cp); }
+bool IsCombiningMark(char32_t cp) {
+  return (cp >= 0x0300 && cp <= 0x036F) || ArabicFixer::IsDiacritic(cp);
+}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -86,7 +88,8 @@ class Wrapper {
       size_t lo = 1;
       size_t hi = rest.size();
       auto piece = [&](size_t count) {
-        return rtl_ ? std::u32string_view(rest).substr(rest.size() - count) : std::u32string_view(rest).substr(0, count);
+        return rtl_ ? std::u32string_view(rest).substr(rest.size() - count)
+                    : std::u32string_view(rest).substr(0, count);
       };
       while (lo < hi) {  // the largest count that fits, at least one character
         const size_t mid = (lo + hi + 1) / 2;
@@ -114,8 +117,8 @@ class Wrapper {
   int space_;
 };
 
-TextBlock LayoutAt(const Font& font, const std::string& drawable, const TextStyle& style, int boxWidth,
-                   int boxHeight) {
+TextBlock LayoutAt(const Font& font, const std::string& drawable, const TextStyle& style,
+                   int boxWidth, int boxHeight) {
   TextBlock block;
   block.fontPath = font.Path();
   block.fontSize = font.Size();
@@ -135,7 +138,8 @@ TextBlock LayoutAt(const Font& font, const std::string& drawable, const TextStyl
   }
 
   const int pitch =
-      font.LineSkip() + static_cast<int>(std::lround(style.lineSpacing * static_cast<float>(font.Size()) / 100.0f));
+      font.LineSkip() +
+      static_cast<int>(std::lround(style.lineSpacing * static_cast<float>(font.Size()) / 100.0f));
   int minTop = INT_MAX;
   int maxBottom = INT_MIN;
   int maxWidth = 0;
@@ -155,17 +159,29 @@ TextBlock LayoutAt(const Font& font, const std::string& drawable, const TextStyl
   const int areaHeight = boxHeight > 0 ? boxHeight : blockHeight;
   int offsetY = 0;
   switch (style.vertical) {
-    case VerticalAlign::Top: offsetY = 0; break;
-    case VerticalAlign::Middle: offsetY = (areaHeight - blockHeight) / 2; break;
-    case VerticalAlign::Bottom: offsetY = areaHeight - blockHeight; break;
+    case VerticalAlign::Top:
+      offsetY = 0;
+      break;
+    case VerticalAlign::Middle:
+      offsetY = (areaHeight - blockHeight) / 2;
+      break;
+    case VerticalAlign::Bottom:
+      offsetY = areaHeight - blockHeight;
+      break;
   }
   block.left = INT_MAX;
   int right = INT_MIN;
   for (TextLine& line : block.lines) {
     switch (style.horizontal) {
-      case HorizontalAlign::Left: line.x = 0; break;
-      case HorizontalAlign::Center: line.x = (areaWidth - line.width) / 2; break;
-      case HorizontalAlign::Right: line.x = areaWidth - line.width; break;
+      case HorizontalAlign::Left:
+        line.x = 0;
+        break;
+      case HorizontalAlign::Center:
+        line.x = (areaWidth - line.width) / 2;
+        break;
+      case HorizontalAlign::Right:
+        line.x = areaWidth - line.width;
+        break;
     }
     line.y += offsetY - minTop;
     block.left = std::min(block.left, line.x);
@@ -174,15 +190,17 @@ TextBlock LayoutAt(const Font& font, const std::string& drawable, const TextStyl
   block.top = offsetY;
   block.width = right - block.left;
   block.height = blockHeight;
-  block.fits = (boxWidth <= 0 || maxWidth <= boxWidth) && (boxHeight <= 0 || blockHeight <= boxHeight);
+  block.fits =
+      (boxWidth <= 0 || maxWidth <= boxWidth) && (boxHeight <= 0 || blockHeight <= boxHeight);
   return block;
 }
 
 }  // namespace
 
-std::optional<TextBlock> LayoutText(FontCache& fonts, std::string_view text, const TextStyle& style, int boxWidth,
-                                    int boxHeight) {
-  const int largest = std::max(1, style.bestFit && style.maxSize > 0 ? style.maxSize : style.fontSize);
+std::optional<TextBlock> LayoutText(FontCache& fonts, std::string_view text, const TextStyle& style,
+                                    int boxWidth, int boxHeight) {
+  const int largest =
+      std::max(1, style.bestFit && style.maxSize > 0 ? style.maxSize : style.fontSize);
   Font* font = fonts.Get(style.fontPath, largest);
   if (!font) return std::nullopt;
   // Glyph coverage is the same at every size of one file.

@@ -59,7 +59,7 @@ struct TextBlock {
 
 // A box of 0 in either direction is unbounded that way (no wrapping for width 0). Absent,
 // with the font's error line, when the font cannot be opened.
-std::optional<TextBlock> LayoutText(FontCache& fonts, std::string_view text, const TextStyle& style, int boxWidth,
-                                    int boxHeight);
+std::optional<TextBlock> LayoutText(FontCache& fonts, std::string_view text, const TextStyle& style,
+                                    int boxWidth, int boxHeight);
 
 }  // namespace kivo::text

@@ -12,7 +12,9 @@
 namespace kivo::text {
 namespace {
 
-uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+uint8_t Channel(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ std::optional<TextImage> RenderText(FontCache& fonts, const TextBlock& block, co
       const int fromX = std::max(0, -ox);
       const int toX = std::min(argb->w, width - ox);
       for (int sy = std::max(0, -oy); sy < std::min(argb->h, height - oy); ++sy) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + sy * argb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(argb->pixels) + sy * argb->pitch);
         uint8_t* target = &coverage[static_cast<size_t>(oy + sy) * width + ox];
         for (int sx = fromX; sx < toX; ++sx) {
           const unsigned a = row[sx] >> 24;
@@ -72,7 +75,8 @@ std::optional<TextImage> RenderText(FontCache& fonts, const TextBlock& block, co
   const uint8_t b = Channel(color.b);
   const float alpha = std::clamp(color.a, 0.0f, 1.0f);
   std::array<uint8_t, 256> alphaOf{};
-  for (int i = 0; i < 256; ++i) alphaOf[i] = static_cast<uint8_t>(std::lround(static_cast<float>(i) * alpha));
+  for (int i = 0; i < 256; ++i)
+    alphaOf[i] = static_cast<uint8_t>(std::lround(static_cast<float>(i) * alpha));
   out.image.rgba.resize(coverage.size() * 4);
   uint8_t* p = out.image.rgba.data();
   for (uint8_t c : coverage) {

@@ -16,15 +16,18 @@ struct StoredName {
 };
 
 constexpr StoredName kStoredNames[] = {
-    {"Ariana", "ﺔﻧﺎﻳرا"},  {"Beja", "ﺔﺟﺎﺑ"},       {"Ben Arous", "سوﺮﻋ ﻦﺑ"},     {"Bizerte", "ترﺰﻨﺑ"},
-    {"Gabes", "ﺲﺑﺎﻗ"},     {"Gafsa", "ﺔﺼﻔﻗ"},      {"Jendouba", "ﺔﺑوﺪﻨﺟ"},       {"Kairouan", "ناوﺮﻴﻗ"},
-    {"Kasserine", "ﻦﻳﺮﺼﻗ"}, {"Kebili", "ﻲﻠﺒﻗ"},     {"Kef", "فﺎﻛ"},               {"Mahdia", "ﺔﻳﺪﻬﻣ"},
-    {"Manouba", "ﺔﺑﻮﻨﻣ"},  {"Medenine", "ﻦﻴﻧﺪﻣ"},   {"Monastir", "ﺮﻴﺘﺴﻨﻣ"},        {"Nabeul", "ﻞﺑﺎﻧ"},
-    {"Sfax", "ﺲﻗﺎﻔﺻ"},     {"Sidi Bouzid", "ﺪﻳزﻮﺑ يﺪﻴﺳ"}, {"Siliana", "ﺔﻧﺎﻴﻠﺳ"},    {"Sousse", "ﻪﺳﻮﺳ"},
-    {"Tataouine", "ﻦﻳوﺎﻄﺗ"}, {"Tozeur", "رزﻮﺗ"},    {"Tunis", "ﺲﻧﻮﺗ"},            {"Zaghouan", "ناﻮﻏز"},
-    {"January", "ﻲﻔﻧﺎﺟ"},  {"February", "يﺮﻔﻴﻓ"},   {"March", "سرﺎﻣ"},            {"April", "ﻞﻳﺮﻓآ"},
-    {"May", "يﺎﻣ"},        {"June", "ناﻮﺟ"},        {"July", "ﺔﻠﻳﻮﺟ"},            {"August", "توأ"},
-    {"September", "ﺮﺒﻤﺘﺒﺳ"}, {"October", "ﺮﺑﻮﺘﻛأ"}, {"November", "ﺮﺒﻤﻓﻮﻧ"},        {"December", "ﺮﺒﻤﺴﻳد"},
+    {"Ariana", "ﺔﻧﺎﻳرا"},   {"Beja", "ﺔﺟﺎﺑ"},       {"Ben Arous", "سوﺮﻋ ﻦﺑ"},
+    {"Bizerte", "ترﺰﻨﺑ"},   {"Gabes", "ﺲﺑﺎﻗ"},      {"Gafsa", "ﺔﺼﻔﻗ"},
+    {"Jendouba", "ﺔﺑوﺪﻨﺟ"}, {"Kairouan", "ناوﺮﻴﻗ"}, {"Kasserine", "ﻦﻳﺮﺼﻗ"},
+    {"Kebili", "ﻲﻠﺒﻗ"},     {"Kef", "فﺎﻛ"},         {"Mahdia", "ﺔﻳﺪﻬﻣ"},
+    {"Manouba", "ﺔﺑﻮﻨﻣ"},   {"Medenine", "ﻦﻴﻧﺪﻣ"},  {"Monastir", "ﺮﻴﺘﺴﻨﻣ"},
+    {"Nabeul", "ﻞﺑﺎﻧ"},     {"Sfax", "ﺲﻗﺎﻔﺻ"},      {"Sidi Bouzid", "ﺪﻳزﻮﺑ يﺪﻴﺳ"},
+    {"Siliana", "ﺔﻧﺎﻴﻠﺳ"},  {"Sousse", "ﻪﺳﻮﺳ"},     {"Tataouine", "ﻦﻳوﺎﻄﺗ"},
+    {"Tozeur", "رزﻮﺗ"},     {"Tunis", "ﺲﻧﻮﺗ"},      {"Zaghouan", "ناﻮﻏز"},
+    {"January", "ﻲﻔﻧﺎﺟ"},   {"February", "يﺮﻔﻴﻓ"},  {"March", "سرﺎﻣ"},
+    {"April", "ﻞﻳﺮﻓآ"},     {"May", "يﺎﻣ"},         {"June", "ناﻮﺟ"},
+    {"July", "ﺔﻠﻳﻮﺟ"},      {"August", "توأ"},      {"September", "ﺮﺒﻤﺘﺒﺳ"},
+    {"October", "ﺮﺑﻮﺘﻛأ"},  {"November", "ﺮﺒﻤﻓﻮﻧ"}, {"December", "ﺮﺒﻤﺴﻳد"},
 };
 
 // Presentation form back to its base letter, from the layout of the U+FE80 block: the

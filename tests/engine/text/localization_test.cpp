@@ -1,10 +1,10 @@
 #include "engine/text/localization.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,8 @@ TEST(Localization, ShippedLocalesLoad) {
 TEST(Localization, SwitchingNotifiesListeners) {
   Localization l10n = TwoLocales();
   std::vector<std::string> heard;
-  const int id = l10n.Subscribe([&](const Locale& locale) { heard.push_back(locale.code + ":" + l10n.Get("Common", "ok")); });
+  const int id = l10n.Subscribe(
+      [&](const Locale& locale) { heard.push_back(locale.code + ":" + l10n.Get("Common", "ok")); });
 
   EXPECT_TRUE(l10n.SelectLocale("ar"));  // codes compare in upper case
   EXPECT_TRUE(l10n.SelectLocale("AR"));  // same locale: no second notification
@@ -94,13 +95,15 @@ TEST(Localization, MissingEntryFallsBackAndIsLoggedOnce) {
   EXPECT_FALSE(l10n.HasTable("Nowhere"));
 
   int lines = 0;
-  for (const auto& line : log.Lines()) lines += line.text.find("Common/onlyHere") != std::string::npos;
+  for (const auto& line : log.Lines())
+    lines += line.text.find("Common/onlyHere") != std::string::npos;
   EXPECT_EQ(lines, 1);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Missing localised text Nowhere/title in locale AR"));
 }
 
 TEST(Localization, BadLocaleFilesAreSkipped) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kivo_locales_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kivo_locales_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto write = [&](const char* name, const char* text) { std::ofstream(dir / name) << text; };
   write("ar.json", kArabic);
@@ -113,8 +116,10 @@ TEST(Localization, BadLocaleFilesAreSkipped) {
   EXPECT_TRUE(l10n.LoadDirectory(dir.string()));
   ASSERT_EQ(l10n.Locales().size(), 1u);
   EXPECT_EQ(l10n.SelectedCode(), "AR");  // no fallback locale: the first one found
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Locale file is not JSON: " + (dir / "broken.json").string()));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Locale file has no locale code: " + (dir / "nocode.json").string()));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error, "Locale file is not JSON: " + (dir / "broken.json").string()));
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "Locale file has no locale code: " + (dir / "nocode.json").string()));
 
   Localization none;
   EXPECT_FALSE(none.LoadDirectory((dir / "missing").string()));
