@@ -137,7 +137,7 @@ Font* FontCache::Get(std::string_view path, int size) {
   impl->path = file;
   impl->size = size;
   impl->replacement = TTF_GlyphIsProvided32(native, 0xFFFD) ? U'\uFFFD' : U'?';
-  auto font = std::unique_ptr<Font>(new Font(std::move(impl)));
+  auto font = std::make_unique<Font>(std::move(impl));
   Font* raw = font.get();
   fonts_[file][size] = std::move(font);
   return raw;

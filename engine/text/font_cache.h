@@ -23,7 +23,12 @@ inline constexpr std::string_view kDefaultBoldFontPath =
 std::string ResolveFontPath(std::string_view name);
 
 class Font {
+ private:
+  struct Impl;
+
  public:
+  // Made by FontCache only: nothing else can build an Impl.
+  explicit Font(std::unique_ptr<Impl> impl);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -48,8 +53,6 @@ class Font {
 
  private:
   friend class FontCache;
-  struct Impl;
-  explicit Font(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 
