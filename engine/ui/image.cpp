@@ -49,9 +49,23 @@ void Image::DrawGraphic(DrawList& list) {
   if (item.color.a <= 0 || r.width <= 0 || r.height <= 0) return;
 
   if (!sprite || !sprite->image) {
+    if (type == Type::Filled) {
+      float amount = std::clamp(fillAmount, 0.f, 1.f);
+      if (amount <= 0) return;
+      bool horizontalFill = fillMethod == FillMethod::Horizontal;
+      float cut = (horizontalFill ? r.width : r.height) * (1 - amount);
+      if (horizontalFill) {
+        if (fillOrigin != 0) r.x += cut;
+        r.width -= cut;
+      } else {
+        if (fillOrigin != 0) r.y += cut;
+        r.height -= cut;
+      }
+    }
     item.kind = DrawItem::Kind::Solid;
     CanvasQuad(object(), r, item.quad);
-    item.rect = rt->CanvasRect();
+    item.rect = {item.quad[0].x, item.quad[0].y, item.quad[2].x - item.quad[0].x,
+                 item.quad[2].y - item.quad[0].y};
     list.Add(std::move(item));
     return;
   }

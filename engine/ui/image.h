@@ -25,7 +25,7 @@ class Image : public Graphic {
   void Fields(V& v) {
     v.Field("sprite", sprite);
     v.Field("color", color);
-    v.Field("type", type);
+    v.Field("imageType", type);  // "type" names the component in layouts
     v.Field("preserveAspect", preserveAspect);
     v.Field("pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
     v.Field("fillMethod", fillMethod);

@@ -174,11 +174,10 @@ void HorizontalOrVerticalLayoutGroup::Arrange(int axis) {
       pos = StartOffset(axis, totalPref - PaddingAlong(axis));
     else
       flexMultiplier = (size - totalPref) / totalFlex;
-  } else if (totalMin != totalPref) {
-    minMaxLerp = std::clamp((size - totalMin) / (totalPref - totalMin), 0.f, 1.f);
-  } else {
-    minMaxLerp = 1;
   }
+  // Below the preferred total, children shrink from preferred towards min together.
+  if (totalMin != totalPref)
+    minMaxLerp = std::clamp((size - totalMin) / (totalPref - totalMin), 0.f, 1.f);
   for (auto* child : children) {
     float cMin, cPref, cFlex;
     ChildSizes(*child, axis, cMin, cPref, cFlex);
