@@ -11,6 +11,7 @@
 
 #include "app/presentation.h"
 #include "engine/automation/driver.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
@@ -77,6 +78,7 @@ int RunApp(const AppOptions& o) {
     }
   }
 
+  Platform::SetDataDir(dataDir);
   LocalStore store(dataDir);
   LocalStore::Install(&store);
   World world;
