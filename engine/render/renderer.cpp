@@ -248,7 +248,7 @@ void Renderer::DrawOne(const DrawItem& item, bool worldSpace) {
                    Round(sy[row + 1]) - Round(sy[row])};
         SDL_Rect d{dx[column], dy[row], dx[column + 1] - dx[column], dy[row + 1] - dy[row]};
         if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) continue;
-        SDL_RenderCopy(sdl_, tex, &s, &d);
+        Copy(*item.image, tex, s, d, col.a);
         ++stats_.drawCalls;
       }
     }
@@ -291,10 +291,7 @@ void Renderer::DrawOne(const DrawItem& item, bool worldSpace) {
                Round(src.y + src.height) - Round(src.y)};
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(tex, col.a);
-    if (flip == SDL_FLIP_NONE)
-      SDL_RenderCopy(sdl_, tex, &s, &d);
-    else
-      SDL_RenderCopyEx(sdl_, tex, &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    Copy(*item.image, tex, s, d, col.a, flip);
     return;
   }
   // Rotated or skewed: two triangles.
@@ -320,6 +317,38 @@ void Renderer::DrawOne(const DrawItem& item, bool worldSpace) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   }
   SDL_RenderGeometry(sdl_, tex, v, 4, indices, 6);
+}
+
+void Renderer::Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& s, const SDL_Rect& d,
+                    uint8_t alpha, int flip) {
+  bool opaque = false;
+  if (alpha == 255) {
+    auto& entry = textures_[&image];
+    uint64_t key = (uint64_t(uint16_t(s.x)) << 48) | (uint64_t(uint16_t(s.y)) << 32) |
+                   (uint64_t(uint16_t(s.w)) << 16) | uint64_t(uint16_t(s.h));
+    auto it = entry.opaque.find(key);
+    if (it == entry.opaque.end()) {
+      bool all = s.x >= 0 && s.y >= 0 && s.x + s.w <= image.width && s.y + s.h <= image.height;
+      for (int y = s.y; all && y < s.y + s.h; ++y) {
+        const uint8_t* row = &image.rgba[(static_cast<size_t>(y) * image.width + s.x) * 4 + 3];
+        for (int x = 0; x < s.w; ++x)
+          if (row[x * 4] != 255) {
+            all = false;
+            break;
+          }
+      }
+      it = entry.opaque.emplace(key, all).first;
+    }
+    opaque = it->second;
+  }
+  // Blending costs the software renderer most of a frame; opaque parts (panel middles,
+  // photos) skip it.
+  if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  if (flip == SDL_FLIP_NONE)
+    SDL_RenderCopy(sdl_, tex, &s, &d);
+  else
+    SDL_RenderCopyEx(sdl_, tex, &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
 SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image) {
@@ -362,6 +391,7 @@ SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image)
                     kTextureFormat, convert_.data(), pitch);
   SDL_UpdateTexture(entry.texture, nullptr, convert_.data(), pitch);
   entry.owner = image;
+  entry.opaque.clear();
   entry.version = image->version;
   entry.width = image->width;
   entry.height = image->height;

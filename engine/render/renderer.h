@@ -17,6 +17,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace kivo {
 
@@ -60,6 +61,8 @@ class Renderer {
     int width = 0;
     int height = 0;
     SDL_Texture* texture = nullptr;
+    // Whether source rects (x, y, w, h packed) are fully opaque: those draw without blending.
+    std::unordered_map<uint64_t, bool> opaque;
   };
 
   void Collect(World& world);
@@ -69,6 +72,9 @@ class Renderer {
   void DrawOne(const DrawItem& item, bool worldSpace);
   Vec2 ToPixels(Vec2 p, bool worldSpace) const;
   SDL_Texture* TextureFor(const std::shared_ptr<const ImageData>& image);
+  // Copies part of a picture, without blending when that part and the tint are opaque.
+  void Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
+            uint8_t alpha, int flip = 0);
   void EvictDeadTextures();
   void ApplyClip();
 
