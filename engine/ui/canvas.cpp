@@ -1,6 +1,7 @@
 #include "engine/ui/canvas.h"
 
 #include "engine/runtime/registry.h"
+#include "engine/ui/layout_pass.h"
 #include "engine/ui/rect_transform.h"
 
 namespace kivo::ui {
@@ -8,6 +9,8 @@ namespace kivo::ui {
 KIVO_REGISTER_COMPONENT(Canvas)
 
 void Canvas::Awake() { RectOf(object()); }
+
+void Canvas::Draw(DrawList&) { EnsureLayout(object()); }
 
 bool Canvas::IsRoot() const {
   for (Object* p = object().parent(); p; p = p->parent())

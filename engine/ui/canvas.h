@@ -2,13 +2,14 @@
 // The root of a user-interface tree. A root canvas covers the reference canvas (1440 x 2560
 // units); a canvas under another canvas is an ordinary rect. Canvases with a higher
 // sortingOrder are drawn and hit-tested above those with a lower one.
+#include "engine/render/draw_list.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/event.h"
 #include "engine/runtime/object.h"
 
 namespace kivo::ui {
 
-class Canvas : public Component {
+class Canvas : public Component, public Drawable {
   KIVO_COMPONENT(Canvas)
  public:
   int sortingOrder = 0;
@@ -20,6 +21,10 @@ class Canvas : public Component {
     v.Field("sortingOrder", sortingOrder);
   }
   void Awake() override;
+  // Draws nothing itself: it lays the tree out before its graphics draw, and its
+  // sortingOrder orders whole canvases for the renderer.
+  void Draw(DrawList& list) override;
+  int SortingKey() const override { return sortingOrder; }
 
   bool IsRoot() const;
   // Layout bookkeeping, used by the layout pass.
