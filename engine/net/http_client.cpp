@@ -1,0 +1,385 @@
+#include "engine/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/runtime/settings.h"
+#include "engine/runtime/world.h"
+
+namespace kivo::net {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A positive number from a setting, or the fallback when it is absent or not such a number.
+double PositiveSetting(std::string_view key, double fallback) {
+  auto text = Settings::Current().Get(key);
+  if (!text || text->empty()) return fallback;
+  char* end = nullptr;
+  double v = std::strtod(text->c_str(), &end);
+  if (end != text->c_str() + text->size() || !std::isfinite(v) || v <= 0) return fallback;
+  return v;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+std::string LimitError(size_t limit) {
+  return "Answer larger than the limit of " + std::to_string(limit) + " bytes";
+}
+
+}  // namespace
+
+const char* MethodName(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::Get: return "GET";
+    case HttpMethod::Post: return "POST";
+    case HttpMethod::Put: return "PUT";
+    case HttpMethod::Delete: return "DELETE";
+    case HttpMethod::Head: return "HEAD";
+  }
+  return "GET";
+}
+
+HttpLimits HttpLimits::FromSettings() {
+  HttpLimits l;
+  l.timeoutSeconds = PositiveSetting("transferTimeout", l.timeoutSeconds);
+  l.maxTextAnswer = static_cast<size_t>(PositiveSetting("maxTextAnswer", static_cast<double>(l.maxTextAnswer)));
+  l.maxPictureAnswer =
+      static_cast<size_t>(PositiveSetting("maxPictureAnswer", static_cast<double>(l.maxPictureAnswer)));
+  return l;
+}
+
+struct HttpClient::Transfer {
+  uint64_t id = 0;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string requestBody;
+  size_t limit = 0;
+  bool overLimit = false;
+  bool started = false;
+  bool cancelled = false;
+  std::string statusLine;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  HttpResponse response;
+
+  std::shared_ptr<Future<HttpResponse>::State> future;
+  std::function<void(const HttpResponse&)> done;
+  bool owned = false;
+  std::weak_ptr<LifeToken> owner;
+
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+
+  bool OwnerGone() const { return owned && owner.expired(); }
+
+  void Fail(std::string error) {
+    response.ok = false;
+    response.error = std::move(error);
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string& body = t->response.body;
+    if (n > t->limit - std::min(t->limit, body.size())) {
+      t->overLimit = true;
+      return 0;  // aborts the transfer while receiving
+    }
+    if (body.empty()) {
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+        body.reserve(std::min(static_cast<size_t>(length), t->limit));
+    }
+    body.append(data, n);
+    return n;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+      t->statusLine.assign(line);
+    }
+    return n;
+  }
+
+  void Complete(CURLcode result) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    response.status = status;
+    if (overLimit || result == CURLE_FILESIZE_EXCEEDED) {
+      response.body.clear();
+      Fail(LimitError(limit));
+    } else if (result != CURLE_OK) {
+      Fail(errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result)));
+    } else if (status >= 400) {
+      Fail(statusLine.empty() ? "HTTP " + std::to_string(status) : statusLine);
+    } else {
+      response.ok = true;
+    }
+  }
+};
+
+struct HttpClient::Impl {
+  CURLM* multi = nullptr;
+  CURLSH* share = nullptr;
+  std::unordered_map<uint64_t, std::unique_ptr<Transfer>> active;
+  // Finished (or refused at the start), waiting for delivery on the next poll.
+  std::vector<std::unique_ptr<Transfer>> ready;
+  std::vector<std::unique_ptr<Transfer>> delivering;
+  size_t ownedActive = 0;
+  uint64_t nextId = 1;
+  bool polling = false;
+
+  void Detach(Transfer& t) {
+    if (t.started) curl_multi_remove_handle(multi, t.easy);
+    t.started = false;
+    if (t.owned) --ownedActive;
+  }
+};
+
+HttpClient& HttpClient::For(World& world) {
+  // Main loop only, like the worlds themselves.
+  static std::vector<std::pair<World*, std::weak_ptr<HttpClient>>> clients;
+  std::erase_if(clients, [](auto& e) { return e.second.expired(); });
+  for (auto& [w, c] : clients)
+    if (w == &world) return *c.lock();
+  auto client = std::make_shared<HttpClient>();
+  clients.emplace_back(&world, client);
+  // The hook owns the client, so it goes with its world.
+  world.AddFrameHook(FramePhase::Network, [client] { client->Poll(); });
+  return *client;
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+  GlobalInit();
+  impl_->multi = curl_multi_init();
+  impl_->share = curl_share_init();
+  // One thread uses the share, so it needs no lock callbacks.
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+}
+
+HttpClient::~HttpClient() {
+  for (auto& [id, t] : impl_->active) impl_->Detach(*t);
+  impl_->active.clear();
+  impl_->ready.clear();
+  impl_->delivering.clear();
+  curl_multi_cleanup(impl_->multi);
+  curl_share_cleanup(impl_->share);
+}
+
+Future<HttpResponse> HttpClient::Send(HttpRequest request) {
+  auto transfer = std::make_unique<Transfer>();
+  auto state = std::make_shared<Future<HttpResponse>::State>();
+  transfer->future = state;
+  Start(std::move(request), std::move(transfer));
+  return Future<HttpResponse>(state);
+}
+
+HttpRequestHandle HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> done) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->done = std::move(done);
+  return Start(std::move(request), std::move(transfer));
+}
+
+HttpRequestHandle HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> done,
+                                   std::weak_ptr<LifeToken> owner) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->done = std::move(done);
+  transfer->owned = true;
+  transfer->owner = std::move(owner);
+  return Start(std::move(request), std::move(transfer));
+}
+
+HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfer> transfer) {
+  Impl& m = *impl_;
+  Transfer& t = *transfer;
+  t.id = m.nextId++;
+  HttpLimits limits = HttpLimits::FromSettings();
+  t.limit = request.maxAnswerBytes.value_or(request.kind == HttpResultKind::Bytes ? limits.maxPictureAnswer
+                                                                                   : limits.maxTextAnswer);
+  double timeout = request.timeoutSeconds && *request.timeoutSeconds > 0 ? *request.timeoutSeconds
+                                                                          : limits.timeoutSeconds;
+  auto refuse = [&](std::string error) {
+    t.Fail(std::move(error));
+    m.ready.push_back(std::move(transfer));
+    return HttpRequestHandle{t.id};
+  };
+
+  for (const auto& h : request.headers)
+    if (h.name.empty() || HasLineBreak(h.name) || HasLineBreak(h.value) ||
+        h.name.find(':') != std::string::npos)
+      return refuse("Invalid request header");
+
+  t.easy = curl_easy_init();
+  if (!t.easy) return refuse("Cannot create a transfer");
+  CURL* e = t.easy;
+  t.requestBody = std::move(request.body);
+
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  curl_easy_setopt(e, CURLOPT_SHARE, m.share);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  auto ms = [](double s) { return static_cast<long>(std::max(1.0, std::ceil(s * 1000))); };
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms(timeout));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms(std::min(timeout, request.connectTimeoutSeconds)));
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+
+  auto sendBody = [&] {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.requestBody.data());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.requestBody.size()));
+  };
+  switch (request.method) {
+    case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
+    case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
+    case HttpMethod::Post: sendBody(); break;
+    case HttpMethod::Put:
+      sendBody();
+      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+      break;
+    case HttpMethod::Delete:
+      if (!t.requestBody.empty()) sendBody();
+      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+      break;
+  }
+
+  bool expectGiven = false;
+  for (const auto& h : request.headers) {
+    // "Name;" is libcurl's form for a header with an empty value ("Name:" would remove it).
+    std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+    t.headers = curl_slist_append(t.headers, line.c_str());
+    std::string lower = h.name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    expectGiven = expectGiven || lower == "expect";
+  }
+  // A body over 1 KiB would otherwise wait for "100 Continue" before it is sent.
+  if (!expectGiven) t.headers = curl_slist_append(t.headers, "Expect:");
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+
+  if (curl_multi_add_handle(m.multi, e) != CURLM_OK) return refuse("Cannot start the transfer");
+  t.started = true;
+  if (t.owned) ++m.ownedActive;
+  HttpRequestHandle handle{t.id};
+  m.active.emplace(t.id, std::move(transfer));
+  return handle;
+}
+
+void HttpClient::Cancel(HttpRequestHandle handle) {
+  Impl& m = *impl_;
+  auto cancel = [](Transfer& t) {
+    t.cancelled = true;
+    if (t.future && !t.future->value) {
+      HttpResponse r;
+      r.error = "Request cancelled";
+      t.future->value.emplace(std::move(r));
+    }
+  };
+  if (auto it = m.active.find(handle.id); it != m.active.end()) {
+    m.Detach(*it->second);
+    cancel(*it->second);
+    m.active.erase(it);
+    return;
+  }
+  for (auto* list : {&m.ready, &m.delivering})
+    for (auto& t : *list)
+      if (t && t->id == handle.id) cancel(*t);
+}
+
+void HttpClient::CancelAll() {
+  std::vector<uint64_t> ids;
+  for (auto& [id, t] : impl_->active) ids.push_back(id);
+  for (auto& t : impl_->ready) ids.push_back(t->id);
+  for (auto& t : impl_->delivering)
+    if (t) ids.push_back(t->id);
+  for (uint64_t id : ids) Cancel(HttpRequestHandle{id});
+}
+
+size_t HttpClient::InFlight() const {
+  size_t n = impl_->active.size();
+  for (auto* list : {&impl_->ready, &impl_->delivering})
+    for (auto& t : *list)
+      if (t && !t->cancelled && !t->OwnerGone()) ++n;
+  return n;
+}
+
+void HttpClient::Poll() {
+  Impl& m = *impl_;
+  if (m.polling) return;  // a callback that polls again
+  m.polling = true;
+
+  if (m.ownedActive > 0)
+    std::erase_if(m.active, [&](auto& entry) {
+      if (!entry.second->OwnerGone()) return false;
+      m.Detach(*entry.second);
+      return true;
+    });
+
+  int running = 0;
+  curl_multi_perform(m.multi, &running);
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(m.multi, &queued)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    Transfer* raw = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+    auto it = raw ? m.active.find(raw->id) : m.active.end();
+    if (it == m.active.end()) continue;
+    CURLcode result = msg->data.result;
+    std::unique_ptr<Transfer> t = std::move(it->second);
+    m.active.erase(it);
+    m.Detach(*t);
+    t->Complete(result);
+    m.ready.push_back(std::move(t));
+  }
+
+  // Callbacks may send, cancel or destroy owners; each is checked just before it runs.
+  m.delivering.swap(m.ready);
+  for (auto& t : m.delivering) {
+    std::unique_ptr<Transfer> mine = std::move(t);
+    if (mine->cancelled || mine->OwnerGone()) continue;
+    if (mine->future) {
+      mine->future->value.emplace(std::move(mine->response));
+    } else if (mine->done) {
+      auto done = std::move(mine->done);
+      mine->cancelled = true;  // delivered: no longer counted or cancellable
+      done(mine->response);
+    }
+  }
+  m.delivering.clear();
+  m.polling = false;
+}
+
+void HttpClient::WaitForActivity(int maxMs) {
+  if (!impl_->ready.empty()) return;
+  int numfds = 0;
+  curl_multi_poll(impl_->multi, nullptr, 0, maxMs, &numfds);
+}
+
+}  // namespace kivo::net

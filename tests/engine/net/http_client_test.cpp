@@ -1,0 +1,329 @@
+#include "engine/net/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <set>
+
+#include "engine/runtime/component.h"
+#include "engine/runtime/settings.h"
+#include "tests/support/harness.h"
+#include "tests/support/scripted_server.h"
+
+namespace kivo::net {
+namespace {
+
+using test::ScriptedAnswer;
+
+// Awaits one request in a task, as the awaitable backend calls do.
+class Awaiter : public Component {
+  KIVO_COMPONENT(Awaiter)
+ public:
+  std::optional<HttpResponse> result;
+  double resolvedAt = -1;
+  void Begin(HttpClient& http, HttpRequest request) {
+    StartTask([](Awaiter* self, HttpClient* http, HttpRequest request) -> Task<> {
+      HttpResponse r = co_await http->Send(std::move(request));
+      self->result = std::move(r);
+      self->resolvedAt = self->world().time().unscaledTime;
+    }(this, &http, std::move(request)));
+  }
+};
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = Settings::Current(); }
+  void TearDown() override { Settings::Install(saved_); }
+
+  // Frames until cond holds, sleeping on the transfers between frames; bounded in real time.
+  bool Pump(const std::function<bool()>& cond, double realSeconds = 5) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (std::chrono::steady_clock::now() < end) {
+      h.Step();
+      if (cond()) return true;
+      http.WaitForActivity(5);
+    }
+    return false;
+  }
+
+  HttpResponse Run(HttpRequest request) {
+    std::optional<HttpResponse> out;
+    http.Send(std::move(request), [&](const HttpResponse& r) { out = r; });
+    EXPECT_TRUE(Pump([&] { return out.has_value(); }));
+    return out.value_or(HttpResponse{});
+  }
+
+  test::ScriptedServer server;
+  test::Harness h;
+  HttpClient& http = HttpClient::For(h.world());
+  Settings saved_;
+};
+
+TEST_F(HttpClientTest, RequestsArriveAsSent) {
+  server.OnPrefix("*", "/echo", {.status = 200, .body = "answer \xC3\xA9", .contentType = "text/plain"});
+  const std::string json = R"({"name":"Zoé","note":"a \"quoted\" text","n":12})";
+  struct Case {
+    HttpMethod method;
+    std::string target;
+    std::vector<HttpHeader> headers;
+    std::string body;
+  };
+  const Case cases[] = {
+      {HttpMethod::Get, "/echo/list/FR?page=2&size=10", {{"Authorization", "Bearer tok.en-1"}}, ""},
+      {HttpMethod::Post, "/echo/post", {{"Content-Type", "application/json"}}, json},
+      {HttpMethod::Post, "/echo/raw", {}, "plain=1"},
+      {HttpMethod::Put, "/echo/put", {{"Content-Type", "application/json"}, {"x-api-key", "ab:cd"}}, json},
+      {HttpMethod::Delete, "/echo/del", {}, ""},
+      {HttpMethod::Post, "/echo/big", {{"Content-Type", "application/json"}}, std::string(200000, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    server.ClearRequests();
+    HttpResponse r = Run({.method = c.method, .url = server.Url(c.target), .headers = c.headers, .body = c.body});
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "answer \xC3\xA9");
+    EXPECT_EQ(r.error, "");
+    ASSERT_EQ(server.RequestCount(), 1u);
+    test::RecordedRequest got = server.Requests()[0];
+    EXPECT_EQ(got.method, MethodName(c.method));
+    EXPECT_EQ(got.path + (got.query.empty() ? "" : "?" + got.query), c.target);
+    EXPECT_EQ(got.body, c.body);
+    for (const auto& hd : c.headers) EXPECT_EQ(got.Header(hd.name), hd.value) << hd.name;
+    EXPECT_FALSE(got.Header("Expect").has_value());
+  }
+  // HEAD gets the status and no body.
+  HttpResponse head = Run({.method = HttpMethod::Head, .url = server.Url("/echo/head")});
+  EXPECT_TRUE(head.ok) << head.error;
+  EXPECT_EQ(head.body, "");
+}
+
+TEST_F(HttpClientTest, EmptyBearerStillSendsTheHeader) {
+  server.On("GET", "/me", {.body = "{}"});
+  Run({.url = server.Url("/me"), .headers = {{"Authorization", "Bearer "}}});
+  auto got = server.Requests().at(0);
+  // The test server trims trailing blanks and drops empty values; the header must arrive.
+  ASSERT_TRUE(got.Header("Authorization").has_value());
+  EXPECT_EQ(got.Header("Authorization")->substr(0, 6), "Bearer");
+}
+
+TEST_F(HttpClientTest, ErrorStatusIsAFailureThatKeepsTheBody) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string error;
+  };
+  const Case cases[] = {
+      {401, R"({"message":"Unauthorized access"})", "HTTP/1.1 401 Unauthorized"},
+      {404, "", "HTTP/1.1 404 Not Found"},
+      {500, "<html>oops</html>", "HTTP/1.1 500 Internal Server Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    server.On("POST", "/fail", {.status = c.status, .body = c.body});
+    HttpResponse r = Run({.method = HttpMethod::Post, .url = server.Url("/fail"), .body = "{}"});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.body, c.body);
+    EXPECT_EQ(r.error, c.error);
+  }
+  server.On("GET", "/odd", {.status = 399, .body = "fine"});
+  EXPECT_TRUE(Run({.url = server.Url("/odd")}).ok);
+}
+
+TEST_F(HttpClientTest, TransportFailuresCarryCurlsDescription) {
+  int closedPort;
+  {
+    test::ScriptedServer gone;
+    closedPort = gone.port();
+  }
+  HttpResponse refused = Run({.url = "http://127.0.0.1:" + std::to_string(closedPort) + "/x"});
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_NE(refused.error.find("Couldn't connect to server"), std::string::npos) << refused.error;
+
+  server.On("GET", "/drop", {.drop = true});
+  HttpResponse dropped = Run({.url = server.Url("/drop")});
+  EXPECT_FALSE(dropped.ok);
+  EXPECT_NE(dropped.error.find("transfer closed"), std::string::npos) << dropped.error;
+
+  struct Case {
+    std::string url;
+    std::string fragment;
+  };
+  const Case refusedAtStart[] = {
+      {"", "URL"},
+      {"file:///etc/passwd", "Protocol"},
+  };
+  for (const Case& c : refusedAtStart) {
+    HttpResponse r = Run({.url = c.url});
+    EXPECT_FALSE(r.ok) << c.url;
+    EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.url << ": " << r.error;
+  }
+  // A line break in a header would smuggle a second header.
+  HttpResponse smuggled = Run({.url = server.Url("/drop"), .headers = {{"Authorization", "Bearer a\r\nX-Admin: 1"}}});
+  EXPECT_FALSE(smuggled.ok);
+  EXPECT_EQ(smuggled.error, "Invalid request header");
+}
+
+TEST_F(HttpClientTest, HeldAnswerResolvesOnlyAfterReleaseWithoutRealWaiting) {
+  server.On("GET", "/slow", {.body = "late", .hold = true});
+  auto* awaiter = h.world().CreateObject("A")->AddComponent<Awaiter>();
+  awaiter->Begin(http, {.url = server.Url("/slow")});
+  ASSERT_TRUE(Pump([&] { return server.HeldCount() == 1; }));
+  h.Advance(12);  // twelve virtual seconds cost nothing real
+  EXPECT_FALSE(awaiter->result.has_value());
+  EXPECT_EQ(http.InFlight(), 1u);
+  double releasedAt = h.world().time().unscaledTime;
+  server.Release();
+  ASSERT_TRUE(Pump([&] { return awaiter->result.has_value(); }));
+  EXPECT_TRUE(awaiter->result->ok);
+  EXPECT_EQ(awaiter->result->body, "late");
+  EXPECT_GE(awaiter->resolvedAt, releasedAt);
+  EXPECT_EQ(http.InFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, TotalTimeoutEndsAHeldAnswerAsAFailure) {
+  Settings s;
+  s.Set("transferTimeout", "1");
+  Settings::Install(s);
+  server.On("GET", "/never", {.hold = true});
+  HttpResponse r = Run({.url = server.Url("/never")});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+  server.Release();
+}
+
+TEST_F(HttpClientTest, AnswersOverTheLimitFailWhileArriving) {
+  Settings s;
+  s.Set("maxTextAnswer", "1000");
+  s.Set("maxPictureAnswer", "4000");
+  Settings::Install(s);
+  struct Case {
+    const char* name;
+    size_t size;
+    bool chunked;
+    HttpResultKind kind;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"text at the limit", 1000, false, HttpResultKind::Text, true},
+      {"text over, length known", 1001, false, HttpResultKind::Text, false},
+      {"text over, length unknown", 2000, true, HttpResultKind::Text, false},
+      {"picture under its own limit", 2000, false, HttpResultKind::Bytes, true},
+      {"picture over, length unknown", 300000, true, HttpResultKind::Bytes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.On("GET", "/big", {.body = std::string(c.size, 'p'), .chunked = c.chunked});
+    HttpResponse r = Run({.url = server.Url("/big"), .kind = c.kind});
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    if (c.ok) {
+      EXPECT_EQ(r.body.size(), c.size);
+    } else {
+      EXPECT_EQ(r.body, "");
+      EXPECT_NE(r.error.find("limit"), std::string::npos) << r.error;
+    }
+  }
+}
+
+TEST_F(HttpClientTest, SettingsThatAreNotPositiveNumbersFallBackToDefaults) {
+  Settings s;
+  s.Set("transferTimeout", "soon");
+  s.Set("maxTextAnswer", "-5");
+  s.Set("maxPictureAnswer", "2048");
+  Settings::Install(s);
+  HttpLimits l = HttpLimits::FromSettings();
+  EXPECT_EQ(l.timeoutSeconds, 60);
+  EXPECT_EQ(l.maxTextAnswer, 16u << 20);
+  EXPECT_EQ(l.maxPictureAnswer, 2048u);
+}
+
+TEST_F(HttpClientTest, CancelledRequestsAndDestroyedOwnersNeverCallBack) {
+  server.OnPrefix("GET", "/held", {.body = "x", .hold = true});
+  int calls = 0;
+  HttpRequestHandle cancelled = http.Send({.url = server.Url("/held/1")}, [&](const HttpResponse&) { ++calls; });
+  Object* screen = h.world().CreateObject("Screen");
+  auto* owner = screen->AddComponent<Awaiter>();
+  http.Send({.url = server.Url("/held/2")}, [&](const HttpResponse&) { ++calls; }, owner->Life().Token());
+  auto* awaiter = h.world().CreateObject("B")->AddComponent<Awaiter>();
+  awaiter->Begin(http, {.url = server.Url("/held/3")});
+  Future<HttpResponse> aborted = http.Send({.url = server.Url("/held/4")});
+  ASSERT_TRUE(Pump([&] { return server.HeldCount() == 4; }));
+  EXPECT_EQ(http.InFlight(), 4u);
+
+  http.Cancel(cancelled);
+  h.world().Destroy(screen);
+  h.world().Destroy(&awaiter->object());  // its task goes, and with it the await
+  h.Step();
+  h.Step();
+  EXPECT_EQ(http.InFlight(), 2u);  // the awaited one and the plain future remain
+  http.CancelAll();
+  ASSERT_TRUE(aborted.Ready());
+  EXPECT_FALSE(aborted.Value().ok);
+  EXPECT_EQ(aborted.Value().error, "Request cancelled");
+  EXPECT_EQ(http.InFlight(), 0u);
+
+  server.Release();
+  for (int i = 0; i < 20; ++i) {
+    h.Step();
+    http.WaitForActivity(5);
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
+  server.On("GET", "/first", {.body = "1"});
+  server.On("GET", "/second", {.body = "2"});
+  std::string seen;
+  http.Send({.url = server.Url("/first")}, [&](const HttpResponse& r) {
+    seen += r.body;
+    EXPECT_EQ(http.InFlight(), 0u);  // the one being delivered no longer counts
+    http.Send({.url = server.Url("/second")}, [&](const HttpResponse& r2) { seen += r2.body; });
+  });
+  ASSERT_TRUE(Pump([&] { return seen.size() == 2; }));
+  EXPECT_EQ(seen, "12");
+}
+
+TEST_F(HttpClientTest, WorldGoingAwayDropsTransfersWithoutCallingBack) {
+  server.On("GET", "/held", {.hold = true});
+  bool called = false;
+  {
+    World world;
+    HttpClient& client = HttpClient::For(world);
+    client.Send({.url = server.Url("/held")}, [&](const HttpResponse&) { called = true; });
+    for (int i = 0; i < 1000 && server.HeldCount() == 0; ++i) {
+      world.Step();
+      client.WaitForActivity(5);
+    }
+    ASSERT_EQ(server.HeldCount(), 1u);
+  }
+  server.Release();
+  EXPECT_FALSE(called);
+  // A new world gets a client of its own.
+  World next;
+  EXPECT_EQ(HttpClient::For(next).InFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, ManyParallelRequestsAllComplete) {
+  server.OnPrefix("GET", "/item/", {.body = std::string(20000, 'i'), .contentType = "image/png"});
+  constexpr int kRequests = 50;
+  int done = 0, ok = 0;
+  for (int i = 0; i < kRequests; ++i)
+    http.Send({.url = server.Url("/item/" + std::to_string(i)), .kind = HttpResultKind::Bytes},
+              [&](const HttpResponse& r) {
+                ++done;
+                ok += r.ok && r.body.size() == 20000;
+              });
+  EXPECT_EQ(http.InFlight(), static_cast<size_t>(kRequests));
+  ASSERT_TRUE(Pump([&] { return done == kRequests; }));
+  EXPECT_EQ(ok, kRequests);
+  std::set<std::string> paths;
+  for (const auto& r : server.Requests()) paths.insert(r.path);
+  EXPECT_EQ(paths.size(), static_cast<size_t>(kRequests));
+  EXPECT_EQ(http.InFlight(), 0u);
+}
+
+}  // namespace
+}  // namespace kivo::net
