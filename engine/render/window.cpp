@@ -147,7 +147,6 @@ bool Window::PumpEvents(World& world) {
 void Window::RenderFrame(World& world) {
   if (!renderer_) return;
   renderer_->Render(world);
-  Present();
 }
 
 void Window::Present() {

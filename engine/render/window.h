@@ -43,7 +43,7 @@ class Window {
   bool quitRequested() const { return quit_; }
   void RequestQuit() { quit_ = true; }
 
-  // Draws the world and shows it.
+  // Draws the world into the back buffer; Present shows it (once per frame).
   void RenderFrame(World& world);
   void Present();
 

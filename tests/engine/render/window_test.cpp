@@ -94,6 +94,7 @@ TEST(WindowEvents, MouseTouchKeysAndTextReachTheWorldInCanvasUnits) {
   window.HandleEvent(e, input);
   EXPECT_TRUE(window.quitRequested());
   window.RenderFrame(world);  // draws and presents without a display
+  window.Present();
 }
 
 }  // namespace
