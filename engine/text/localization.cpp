@@ -93,7 +93,10 @@ bool Localization::LoadLocaleText(std::string_view json, std::string_view source
   } else {
     locales_.push_back(locale);
   }
-  data_[locale.code] = std::move(data);
+  // Several files may carry tables of one locale (one file per screen group): they merge.
+  auto& merged = data_[locale.code];
+  for (auto& [tableName, table] : data.tables)
+    for (auto& [key, value] : table) merged.tables[tableName][key] = std::move(value);
   // Until a locale is chosen, the fallback one is selected as soon as it is loaded.
   if (!chosen_) {
     if (FindLocale(kFallbackCode)) {

@@ -5,6 +5,8 @@
 //   {"locale": {"code": "EN", "name": "English", "rightToLeft": false},
 //    "tables": {"Common": {"ok": "OK", "cancel": "Cancel"}}}
 //
+// Several files may give tables of the same locale ("en.json", "auth.en.json"): their tables
+// merge, so each screen group keeps its texts in files of its own.
 // Locale codes are compared in upper case. Everything runs on the main thread: listeners are
 // called from SelectLocale, before it returns, in the order they subscribed.
 #include <functional>

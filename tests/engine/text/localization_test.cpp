@@ -101,6 +101,18 @@ TEST(Localization, MissingEntryFallsBackAndIsLoggedOnce) {
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Missing localised text Nowhere/title in locale AR"));
 }
 
+TEST(Localization, FilesOfOneLocaleMergeTheirTables) {
+  Localization l10n = TwoLocales();
+  ASSERT_TRUE(l10n.LoadLocaleText(
+      R"({"locale": {"code": "EN", "name": "English"},
+          "tables": {"Auth": {"signIn": "Sign in"}, "Common": {"cancel": "Cancel"}}})",
+      "auth.en"));
+  EXPECT_EQ(l10n.Get("Auth", "signIn"), "Sign in");
+  EXPECT_EQ(l10n.Get("Common", "ok"), "OK");  // the first file's entries stay
+  EXPECT_EQ(l10n.Get("Common", "cancel"), "Cancel");
+  EXPECT_EQ(l10n.Locales().size(), 2u);
+}
+
 TEST(Localization, BadLocaleFilesAreSkipped) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("kivo_locales_" + std::to_string(::getpid()));
