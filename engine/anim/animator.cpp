@@ -91,8 +91,7 @@ void Animator::Restart() {
     current_ = {};
     return;
   }
-  values_.clear();
-  for (auto& p : c->parameters) values_.push_back(p.defaultValue);
+  ResetValues();
   Enter(c->defaultState, 0);
 }
 
@@ -106,67 +105,75 @@ void Animator::Enter(int state, float normalizedTime) {
 
 // ---- Parameters ----
 
-const AnimatorParameter* Animator::Param(const std::string& name, AnimatorParameterType type,
-                                         const char* what) const {
+int Animator::ParamIndex(const std::string& name, AnimatorParameterType type,
+                         const char* what) const {
   const AnimatorController* c = Controller();
   if (!c) {
     log::Warning("Animator on \"" + object().Path() + "\" has no controller; " + what + "(\"" +
                  name + "\") does nothing.");
-    return nullptr;
+    return -1;
   }
   int i = c->FindParameter(name);
   if (i < 0) {
     log::Warning("Animator on \"" + object().Path() + "\": no parameter \"" + name + "\" in " +
                  c->name + ".");
-    return nullptr;
+    return -1;
   }
   const AnimatorParameter& p = c->parameters[static_cast<size_t>(i)];
   if (p.type != type) {
     log::Warning("Animator on \"" + object().Path() + "\": \"" + name + "\" is a " +
                  TypeText(p.type) + " parameter, not a " + TypeText(type) + ".");
-    return nullptr;
+    return -1;
   }
-  return &p;
+  return i;
 }
 
-double& Animator::Value(const std::string& name, AnimatorParameterType type, const char* what) {
-  static double discard;
-  const AnimatorParameter* p = Param(name, type, what);
-  if (!p) return discard = 0;
-  const auto& params = Controller()->parameters;
+void Animator::ResetValues() {
+  values_.clear();
+  if (const AnimatorController* c = Controller())
+    for (auto& p : c->parameters) values_.push_back(p.defaultValue);
+}
+
+double Animator::Get(const std::string& name, AnimatorParameterType type, const char* what) const {
+  int i = ParamIndex(name, type, what);
+  if (i < 0) return 0;
   // A controller from a layout gets its values when the object first becomes active.
-  if (values_.size() != params.size()) {
-    values_.clear();
-    for (auto& q : params) values_.push_back(q.defaultValue);
-  }
-  return values_[static_cast<size_t>(p - params.data())];
+  if (values_.size() != Controller()->parameters.size())
+    return Controller()->parameters[static_cast<size_t>(i)].defaultValue;
+  return values_[static_cast<size_t>(i)];
+}
+
+void Animator::Set(const std::string& name, AnimatorParameterType type, const char* what,
+                   double value) {
+  int i = ParamIndex(name, type, what);
+  if (i < 0) return;
+  if (values_.size() != Controller()->parameters.size()) ResetValues();
+  values_[static_cast<size_t>(i)] = value;
 }
 
 void Animator::SetBool(const std::string& name, bool value) {
-  Value(name, AnimatorParameterType::Bool, "SetBool") = value ? 1 : 0;
+  Set(name, AnimatorParameterType::Bool, "SetBool", value ? 1 : 0);
 }
 bool Animator::GetBool(const std::string& name) const {
-  return const_cast<Animator*>(this)->Value(name, AnimatorParameterType::Bool, "GetBool") != 0;
+  return Get(name, AnimatorParameterType::Bool, "GetBool") != 0;
 }
 void Animator::SetTrigger(const std::string& name) {
-  Value(name, AnimatorParameterType::Trigger, "SetTrigger") = 1;
+  Set(name, AnimatorParameterType::Trigger, "SetTrigger", 1);
 }
 void Animator::ResetTrigger(const std::string& name) {
-  Value(name, AnimatorParameterType::Trigger, "ResetTrigger") = 0;
+  Set(name, AnimatorParameterType::Trigger, "ResetTrigger", 0);
 }
 void Animator::SetInteger(const std::string& name, int value) {
-  Value(name, AnimatorParameterType::Int, "SetInteger") = value;
+  Set(name, AnimatorParameterType::Int, "SetInteger", value);
 }
 int Animator::GetInteger(const std::string& name) const {
-  return static_cast<int>(
-      const_cast<Animator*>(this)->Value(name, AnimatorParameterType::Int, "GetInteger"));
+  return static_cast<int>(Get(name, AnimatorParameterType::Int, "GetInteger"));
 }
 void Animator::SetFloat(const std::string& name, float value) {
-  Value(name, AnimatorParameterType::Float, "SetFloat") = value;
+  Set(name, AnimatorParameterType::Float, "SetFloat", value);
 }
 float Animator::GetFloat(const std::string& name) const {
-  return static_cast<float>(
-      const_cast<Animator*>(this)->Value(name, AnimatorParameterType::Float, "GetFloat"));
+  return static_cast<float>(Get(name, AnimatorParameterType::Float, "GetFloat"));
 }
 
 // ---- Playing ----
@@ -179,10 +186,7 @@ void Animator::Play(const std::string& state, float normalizedTime) {
                  (c ? " in " + c->name : std::string(" (no controller)")) + ".");
     return;
   }
-  if (values_.size() != c->parameters.size()) {
-    values_.clear();
-    for (auto& p : c->parameters) values_.push_back(p.defaultValue);
-  }
+  if (values_.size() != c->parameters.size()) ResetValues();
   Enter(i, std::clamp(normalizedTime, 0.0f, 1.0f));
 }
 

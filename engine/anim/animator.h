@@ -103,9 +103,10 @@ class Animator : public Component {
     double time = 0;    // seconds into the state, loops included
     bool fresh = true;  // events at the starting time still due
   };
-  const AnimatorParameter* Param(const std::string& name, AnimatorParameterType type,
-                                 const char* what) const;
-  double& Value(const std::string& name, AnimatorParameterType type, const char* what);
+  int ParamIndex(const std::string& name, AnimatorParameterType type, const char* what) const;
+  double Get(const std::string& name, AnimatorParameterType type, const char* what) const;
+  void Set(const std::string& name, AnimatorParameterType type, const char* what, double value);
+  void ResetValues();
   void Restart();
   void Enter(int state, float normalizedTime);
   bool Advance(Playing& p, double dt);  // false when an event changed the state or controller
