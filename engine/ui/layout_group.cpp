@@ -89,11 +89,6 @@ void LayoutGroup::SetChild(RectTransform& child, int axis, float pos, float size
   child.SetInsetAndSizeFromParentEdge(axis == 0 ? Edge::Left : Edge::Top, pos, size);
 }
 
-void LayoutGroup::SetChild(RectTransform& child, int axis, float pos) {
-  float size = Axis(child.SizeIn(child.lastParentSize()), axis);
-  SetChild(child, axis, pos, size);
-}
-
 // ---- Horizontal and vertical ----
 
 void HorizontalOrVerticalLayoutGroup::ChildSizes(RectTransform& child, int axis, float& min,

@@ -75,7 +75,6 @@ class LayoutGroup : public Component {
   float AlignmentOnAxis(int axis) const;
   float PaddingAlong(int axis) const { return axis == 0 ? padding.Horizontal() : padding.Vertical(); }
   static void SetChild(RectTransform& child, int axis, float pos, float size);
-  static void SetChild(RectTransform& child, int axis, float pos);
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
