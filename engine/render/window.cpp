@@ -17,6 +17,8 @@ bool MapKey(int sdlKeycode, Key& out) {
     case SDLK_BACKSPACE: out = Key::Backspace; return true;
     case SDLK_LEFT: out = Key::Left; return true;
     case SDLK_RIGHT: out = Key::Right; return true;
+    case SDLK_UP: out = Key::Up; return true;
+    case SDLK_DOWN: out = Key::Down; return true;
     case SDLK_DELETE: out = Key::Delete; return true;
     case SDLK_HOME: out = Key::Home; return true;
     case SDLK_END: out = Key::End; return true;
@@ -127,6 +129,14 @@ void Window::HandleEvent(const SDL_Event& e, Input& input) {
       break;
     }
     case SDL_TEXTINPUT: input.TextEntered(e.text.text); break;
+    case SDL_MOUSEWHEEL: {
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      input.Wheel(WindowToCanvas(static_cast<float>(mx), static_cast<float>(my)),
+                  {dir * e.wheel.preciseX, dir * e.wheel.preciseY});
+      break;
+    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
         // A release outside the window never arrives: end the press.

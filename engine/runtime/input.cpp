@@ -10,6 +10,10 @@ void Input::PointerUp(int id, Vec2 p) { pending_.push_back({Event::Up, id, p}); 
 void Input::PointerCancel(int id) { pending_.push_back({Event::Cancel, id, {}}); }
 void Input::KeyPressed(Key key) { pendingKeys_.push_back(key); }
 void Input::TextEntered(const std::string& utf8) { pendingText_ += utf8; }
+void Input::Wheel(Vec2 position, Vec2 delta) {
+  pendingWheel_ += delta;
+  pendingWheelPosition_ = position;
+}
 
 bool Input::KeyDown(Key key) const {
   return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
@@ -72,6 +76,9 @@ void Input::BeginFrame() {
   pendingKeys_.clear();
   text_ = std::move(pendingText_);
   pendingText_.clear();
+  wheel_ = pendingWheel_;
+  wheelPosition_ = pendingWheelPosition_;
+  pendingWheel_ = {};
 }
 
 }  // namespace kivo

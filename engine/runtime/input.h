@@ -19,7 +19,7 @@ struct Touch {
   Vec2 deltaPosition;  // since the previous frame
 };
 
-enum class Key { Back, Enter, Tab, Backspace, Left, Right, Delete, Home, End };
+enum class Key { Back, Enter, Tab, Backspace, Left, Right, Up, Down, Delete, Home, End };
 
 class Input {
  public:
@@ -30,6 +30,8 @@ class Input {
   void PointerCancel(int fingerId);
   void KeyPressed(Key key);
   void TextEntered(const std::string& utf8);
+  // A mouse wheel turn at a point; delta in wheel steps (y > 0 scrolls content down).
+  void Wheel(Vec2 position, Vec2 delta);
 
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
@@ -44,6 +46,8 @@ class Input {
   bool KeyDown(Key key) const;
   bool BackPressed() const { return KeyDown(Key::Back); }
   const std::string& TextThisFrame() const { return text_; }
+  Vec2 WheelDelta() const { return wheel_; }
+  Vec2 WheelPosition() const { return wheelPosition_; }
 
   // Whether a point is over a user-interface element; the UI toolkit installs this.
   std::function<bool(Vec2)> isPointerOverUi;
@@ -63,6 +67,7 @@ class Input {
   std::vector<Touch> touches_;
   std::vector<Key> keys_;
   std::string text_;
+  Vec2 pendingWheel_, wheel_, pendingWheelPosition_, wheelPosition_;
   bool primaryDown_ = false;
   bool primaryHeld_ = false;
   bool primaryUp_ = false;
