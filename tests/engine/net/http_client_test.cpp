@@ -1,10 +1,14 @@
 #include "engine/net/http_client.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <chrono>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "engine/runtime/component.h"
 #include "engine/runtime/settings.h"
@@ -165,6 +169,44 @@ TEST_F(HttpClientTest, TransportFailuresCarryCurlsDescription) {
   HttpResponse smuggled = Run({.url = server.Url("/drop"), .headers = {{"Authorization", "Bearer a\r\nX-Admin: 1"}}});
   EXPECT_FALSE(smuggled.ok);
   EXPECT_EQ(smuggled.error, "Invalid request header");
+}
+
+// A self-signed certificate for 127.0.0.1, made in memory: no trusted CA signed it.
+struct SelfSigned {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  SelfSigned() {
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+  }
+  ~SelfSigned() {
+    X509_free(cert);
+    EVP_PKEY_free(key);
+  }
+};
+
+TEST_F(HttpClientTest, UntrustedTlsPeersAreRefused) {
+  SelfSigned identity;
+  httplib::SSLServer tls(identity.cert, identity.key);
+  ASSERT_TRUE(tls.is_valid());
+  tls.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread serving([&] { tls.listen_after_bind(); });
+  while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  HttpResponse r = Run({.url = "https://127.0.0.1:" + std::to_string(port) + "/"});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.body, "");
+  EXPECT_NE(r.error.find("certificate"), std::string::npos) << r.error;
+  tls.stop();
+  serving.join();
 }
 
 TEST_F(HttpClientTest, HeldAnswerResolvesOnlyAfterReleaseWithoutRealWaiting) {
