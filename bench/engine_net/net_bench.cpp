@@ -22,7 +22,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRequests = 300;
 constexpr size_t kSize = 50 * 1024;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -51,16 +53,18 @@ Round FetchAll(const std::vector<std::string>& urls, Pacing pacing, int reuse = 
     r.ok = 0;
     auto start = Clock::now();
     for (const auto& url : urls)
-      http.Send({.url = url, .kind = kivo::net::HttpResultKind::Bytes}, [&](const kivo::net::HttpResponse& res) {
-        ++done;
-        r.ok += res.ok && res.body.size() == kSize;
-      });
+      http.Send({.url = url, .kind = kivo::net::HttpResultKind::Bytes},
+                [&](const kivo::net::HttpResponse& res) {
+                  ++done;
+                  r.ok += res.ok && res.body.size() == kSize;
+                });
     auto next = start;
     while (done < kRequests) {
       auto t0 = Clock::now();
       world.Step();
       r.maxPollMs = std::max(r.maxPollMs, Ms(Clock::now() - t0));
-      if (std::getenv("KIVO_BENCH_FRAMES")) std::fprintf(stderr, "frame %d: %.2f ms, done %d\n", r.frames, Ms(Clock::now() - t0), done);
+      if (std::getenv("KIVO_BENCH_FRAMES"))
+        std::fprintf(stderr, "frame %d: %.2f ms, done %d\n", r.frames, Ms(Clock::now() - t0), done);
       ++r.frames;
       if (pacing == Pacing::Idle) {
         http.WaitForActivity(16);
@@ -78,7 +82,10 @@ double CurlFloor(const std::vector<std::string>& urls, const std::string& config
   std::ofstream out(config, std::ios::trunc);
   for (const auto& url : urls) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
   out.close();
-  std::string cmd = "curl --silent --no-progress-meter --fail --parallel --parallel-max 300 --parallel-immediate --config " + config;
+  std::string cmd =
+      "curl --silent --no-progress-meter --fail --parallel --parallel-max 300 --parallel-immediate "
+      "--config " +
+      config;
   auto start = Clock::now();
   int rc = std::system(cmd.c_str());
   double ms = Ms(Clock::now() - start);
@@ -93,7 +100,8 @@ int main(int argc, char** argv) {
   kivo::test::ScriptedServer server({.threads = kRequests + 64});
   server.OnPrefix("GET", "/media/", {.body = std::string(kSize, 'p'), .contentType = "image/png"});
   std::vector<std::string> urls;
-  for (int i = 0; i < kRequests; ++i) urls.push_back(server.Url("/media/picture_" + std::to_string(i) + ".png"));
+  for (int i = 0; i < kRequests; ++i)
+    urls.push_back(server.Url("/media/picture_" + std::to_string(i) + ".png"));
   std::string config = "/tmp/kivo-bench-net-" + std::to_string(server.port()) + ".curlrc";
 
   std::vector<double> floor, idle, fixed, warm;
@@ -117,10 +125,12 @@ int main(int argc, char** argv) {
 
   std::printf("%d parallel GETs of %zu bytes, median of %d rounds\n", kRequests, kSize, rounds);
   std::printf("  curl --parallel (floor, incl. process start): %7.1f ms\n", Median(floor));
-  std::printf("  HttpClient, idle frame loop, cold:            %7.1f ms  (%.2fx floor, %d frames)\n",
-              Median(idle), Median(idle) / Median(floor), idleFrames);
+  std::printf(
+      "  HttpClient, idle frame loop, cold:            %7.1f ms  (%.2fx floor, %d frames)\n",
+      Median(idle), Median(idle) / Median(floor), idleFrames);
   std::printf("  HttpClient, idle frame loop, kept alive:      %7.1f ms\n", Median(warm));
-  std::printf("  HttpClient, 60 Hz frame loop, cold:           %7.1f ms  (%d frames)\n", Median(fixed), fixedFrames);
+  std::printf("  HttpClient, 60 Hz frame loop, cold:           %7.1f ms  (%d frames)\n",
+              Median(fixed), fixedFrames);
   std::printf("  longest frame step (poll + deliveries):       %7.2f ms\n", maxPoll);
   std::printf("  all answers complete: %s\n", allOk ? "yes" : "NO");
   return allOk ? 0 : 1;

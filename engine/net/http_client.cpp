@@ -32,7 +32,9 @@ double PositiveSetting(std::string_view key, double fallback) {
   return v;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+  return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 std::string LimitError(size_t limit) {
   return "Answer larger than the limit of " + std::to_string(limit) + " bytes";
@@ -42,11 +44,16 @@ std::string LimitError(size_t limit) {
 
 const char* MethodName(HttpMethod method) {
   switch (method) {
-    case HttpMethod::Get: return "GET";
-    case HttpMethod::Post: return "POST";
-    case HttpMethod::Put: return "PUT";
-    case HttpMethod::Delete: return "DELETE";
-    case HttpMethod::Head: return "HEAD";
+    case HttpMethod::Get:
+      return "GET";
+    case HttpMethod::Post:
+      return "POST";
+    case HttpMethod::Put:
+      return "PUT";
+    case HttpMethod::Delete:
+      return "DELETE";
+    case HttpMethod::Head:
+      return "HEAD";
   }
   return "GET";
 }
@@ -54,9 +61,10 @@ const char* MethodName(HttpMethod method) {
 HttpLimits HttpLimits::FromSettings() {
   HttpLimits l;
   l.timeoutSeconds = PositiveSetting("transferTimeout", l.timeoutSeconds);
-  l.maxTextAnswer = static_cast<size_t>(PositiveSetting("maxTextAnswer", static_cast<double>(l.maxTextAnswer)));
-  l.maxPictureAnswer =
-      static_cast<size_t>(PositiveSetting("maxPictureAnswer", static_cast<double>(l.maxPictureAnswer)));
+  l.maxTextAnswer =
+      static_cast<size_t>(PositiveSetting("maxTextAnswer", static_cast<double>(l.maxTextAnswer)));
+  l.maxPictureAnswer = static_cast<size_t>(
+      PositiveSetting("maxPictureAnswer", static_cast<double>(l.maxPictureAnswer)));
   return l;
 }
 
@@ -100,7 +108,8 @@ struct HttpClient::Transfer {
     }
     if (body.empty()) {
       curl_off_t length = -1;
-      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+          length > 0)
         body.reserve(std::min(static_cast<size_t>(length), t->limit));
     }
     body.append(data, n);
@@ -112,7 +121,8 @@ struct HttpClient::Transfer {
     size_t n = size * count;
     std::string_view line(data, n);
     if (line.starts_with("HTTP/")) {
-      while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+        line.remove_suffix(1);
       t->statusLine.assign(line);
     }
     return n;
@@ -192,13 +202,15 @@ Future<HttpResponse> HttpClient::Send(HttpRequest request) {
   return Future<HttpResponse>(state);
 }
 
-HttpRequestHandle HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> done) {
+HttpRequestHandle HttpClient::Send(HttpRequest request,
+                                   std::function<void(const HttpResponse&)> done) {
   auto transfer = std::make_unique<Transfer>();
   transfer->done = std::move(done);
   return Start(std::move(request), std::move(transfer));
 }
 
-HttpRequestHandle HttpClient::Send(HttpRequest request, std::function<void(const HttpResponse&)> done,
+HttpRequestHandle HttpClient::Send(HttpRequest request,
+                                   std::function<void(const HttpResponse&)> done,
                                    std::weak_ptr<LifeToken> owner) {
   auto transfer = std::make_unique<Transfer>();
   transfer->done = std::move(done);
@@ -212,10 +224,10 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
   Transfer& t = *transfer;
   t.id = m.nextId++;
   HttpLimits limits = HttpLimits::FromSettings();
-  t.limit = request.maxAnswerBytes.value_or(request.kind == HttpResultKind::Bytes ? limits.maxPictureAnswer
-                                                                                   : limits.maxTextAnswer);
+  t.limit = request.maxAnswerBytes.value_or(
+      request.kind == HttpResultKind::Bytes ? limits.maxPictureAnswer : limits.maxTextAnswer);
   double timeout = request.timeoutSeconds && *request.timeoutSeconds > 0 ? *request.timeoutSeconds
-                                                                          : limits.timeoutSeconds;
+                                                                         : limits.timeoutSeconds;
   auto refuse = [&](std::string error) {
     t.Fail(std::move(error));
     m.ready.push_back(std::move(transfer));
@@ -246,7 +258,8 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   auto ms = [](double s) { return static_cast<long>(std::max(1.0, std::ceil(s * 1000))); };
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms(timeout));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms(std::min(timeout, request.connectTimeoutSeconds)));
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                   ms(std::min(timeout, request.connectTimeoutSeconds)));
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -258,9 +271,15 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.requestBody.size()));
   };
   switch (request.method) {
-    case HttpMethod::Get: curl_easy_setopt(e, CURLOPT_HTTPGET, 1L); break;
-    case HttpMethod::Head: curl_easy_setopt(e, CURLOPT_NOBODY, 1L); break;
-    case HttpMethod::Post: sendBody(); break;
+    case HttpMethod::Get:
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      break;
+    case HttpMethod::Head:
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      break;
+    case HttpMethod::Post:
+      sendBody();
+      break;
     case HttpMethod::Put:
       sendBody();
       curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
@@ -277,7 +296,8 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
     std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
     t.headers = curl_slist_append(t.headers, line.c_str());
     std::string lower = h.name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     expectGiven = expectGiven || lower == "expect";
   }
   // A body over 1 KiB would otherwise wait for "100 Continue" before it is sent.

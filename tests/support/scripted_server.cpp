@@ -27,7 +27,8 @@ class HttpServer : public httplib::Server {
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -44,7 +45,9 @@ struct Held {
   bool released = false;
 };
 
-std::chrono::duration<double> Seconds(double s) { return std::chrono::duration<double>(s); }
+std::chrono::duration<double> Seconds(double s) {
+  return std::chrono::duration<double>(s);
+}
 
 }  // namespace
 
@@ -82,7 +85,8 @@ struct ScriptedServer::Impl {
     for (const auto& r : routes) {
       if (r.method != "*" && r.method != method) continue;
       if (!r.prefix && r.path == path) return r.answer;
-      if (r.prefix && path.starts_with(r.path) && (!best || r.path.size() > best->path.size())) best = &r;
+      if (r.prefix && path.starts_with(r.path) && (!best || r.path.size() > best->path.size()))
+        best = &r;
     }
     if (best) return best->answer;
     return std::nullopt;
@@ -117,7 +121,8 @@ struct ScriptedServer::Impl {
       std::erase_if(held, [&](const Held& h) { return h.id == id; });
       changed.notify_all();
     }
-    if (answer.delaySeconds > 0) changed.wait_for(lock, Seconds(answer.delaySeconds), [&] { return stopping; });
+    if (answer.delaySeconds > 0)
+      changed.wait_for(lock, Seconds(answer.delaySeconds), [&] { return stopping; });
     if (stopping) {
       res.status = 503;
       return;
@@ -127,15 +132,17 @@ struct ScriptedServer::Impl {
     for (const auto& [n, v] : answer.headers) res.set_header(n, v);
     res.status = answer.status;
     if (answer.drop) {
-      res.set_content_provider(64, answer.contentType, [](size_t, size_t, httplib::DataSink&) { return false; });
+      res.set_content_provider(64, answer.contentType,
+                               [](size_t, size_t, httplib::DataSink&) { return false; });
     } else if (answer.chunked) {
       auto body = std::make_shared<std::string>(std::move(answer.body));
-      res.set_chunked_content_provider(answer.contentType, [body](size_t offset, httplib::DataSink& sink) {
-        size_t n = std::min<size_t>(64 * 1024, body->size() - offset);
-        if (n > 0 && !sink.write(body->data() + offset, n)) return false;
-        if (offset + n >= body->size()) sink.done();
-        return true;
-      });
+      res.set_chunked_content_provider(
+          answer.contentType, [body](size_t offset, httplib::DataSink& sink) {
+            size_t n = std::min<size_t>(64 * 1024, body->size() - offset);
+            if (n > 0 && !sink.write(body->data() + offset, n)) return false;
+            if (offset + n >= body->size()) sink.done();
+            return true;
+          });
     } else {
       res.set_content(answer.body, answer.contentType);
     }
@@ -156,7 +163,9 @@ ScriptedServer::ScriptedServer(Options options) : impl_(std::make_unique<Impl>()
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
   });
   Impl* impl = impl_.get();
-  auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, res); };
+  auto handler = [impl](const httplib::Request& req, httplib::Response& res) {
+    impl->Handle(req, res);
+  };
   http.Get(".*", handler);
   http.Post(".*", handler);
   http.Put(".*", handler);
@@ -174,7 +183,9 @@ ScriptedServer::ScriptedServer(Options options) : impl_(std::make_unique<Impl>()
   while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
-ScriptedServer::~ScriptedServer() { Stop(); }
+ScriptedServer::~ScriptedServer() {
+  Stop();
+}
 
 void ScriptedServer::Stop() {
   if (!impl_->thread.joinable()) return;
@@ -187,11 +198,17 @@ void ScriptedServer::Stop() {
   impl_->thread.join();
 }
 
-int ScriptedServer::port() const { return impl_->port; }
+int ScriptedServer::port() const {
+  return impl_->port;
+}
 
-std::string ScriptedServer::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
+std::string ScriptedServer::BaseUrl() const {
+  return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
 
-std::string ScriptedServer::Url(std::string_view pathAndQuery) const { return BaseUrl() + std::string(pathAndQuery); }
+std::string ScriptedServer::Url(std::string_view pathAndQuery) const {
+  return BaseUrl() + std::string(pathAndQuery);
+}
 
 void ScriptedServer::On(std::string method, std::string path, ScriptedAnswer answer) {
   impl_->SetRoute({std::move(method), std::move(path), false, std::move(answer)});
@@ -203,7 +220,8 @@ void ScriptedServer::OnPrefix(std::string method, std::string prefix, ScriptedAn
 
 size_t ScriptedServer::HeldCount() const {
   std::lock_guard lock(impl_->mutex);
-  return static_cast<size_t>(std::count_if(impl_->held.begin(), impl_->held.end(), [](const Held& h) { return !h.released; }));
+  return static_cast<size_t>(std::count_if(impl_->held.begin(), impl_->held.end(),
+                                           [](const Held& h) { return !h.released; }));
 }
 
 bool ScriptedServer::WaitForHeld(size_t n, double maxRealSeconds) const {
@@ -243,7 +261,8 @@ size_t ScriptedServer::RequestCount() const {
 
 bool ScriptedServer::WaitForRequests(size_t n, double maxRealSeconds) const {
   std::unique_lock lock(impl_->mutex);
-  return impl_->changed.wait_for(lock, Seconds(maxRealSeconds), [&] { return impl_->requests.size() >= n; });
+  return impl_->changed.wait_for(lock, Seconds(maxRealSeconds),
+                                 [&] { return impl_->requests.size() >= n; });
 }
 
 void ScriptedServer::ClearRequests() {

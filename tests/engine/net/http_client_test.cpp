@@ -65,7 +65,8 @@ class HttpClientTest : public ::testing::Test {
 };
 
 TEST_F(HttpClientTest, RequestsArriveAsSent) {
-  server.OnPrefix("*", "/echo", {.status = 200, .body = "answer \xC3\xA9", .contentType = "text/plain"});
+  server.OnPrefix("*", "/echo",
+                  {.status = 200, .body = "answer \xC3\xA9", .contentType = "text/plain"});
   const std::string json = R"({"name":"Zoé","note":"a \"quoted\" text","n":12})";
   struct Case {
     HttpMethod method;
@@ -77,14 +78,21 @@ TEST_F(HttpClientTest, RequestsArriveAsSent) {
       {HttpMethod::Get, "/echo/list/FR?page=2&size=10", {{"Authorization", "Bearer tok.en-1"}}, ""},
       {HttpMethod::Post, "/echo/post", {{"Content-Type", "application/json"}}, json},
       {HttpMethod::Post, "/echo/raw", {}, "plain=1"},
-      {HttpMethod::Put, "/echo/put", {{"Content-Type", "application/json"}, {"x-api-key", "ab:cd"}}, json},
+      {HttpMethod::Put,
+       "/echo/put",
+       {{"Content-Type", "application/json"}, {"x-api-key", "ab:cd"}},
+       json},
       {HttpMethod::Delete, "/echo/del", {}, ""},
-      {HttpMethod::Post, "/echo/big", {{"Content-Type", "application/json"}}, std::string(200000, 'x')},
+      {HttpMethod::Post,
+       "/echo/big",
+       {{"Content-Type", "application/json"}},
+       std::string(200000, 'x')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     server.ClearRequests();
-    HttpResponse r = Run({.method = c.method, .url = server.Url(c.target), .headers = c.headers, .body = c.body});
+    HttpResponse r = Run(
+        {.method = c.method, .url = server.Url(c.target), .headers = c.headers, .body = c.body});
     EXPECT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "answer \xC3\xA9");
@@ -166,7 +174,8 @@ TEST_F(HttpClientTest, TransportFailuresCarryCurlsDescription) {
     EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.url << ": " << r.error;
   }
   // A line break in a header would smuggle a second header.
-  HttpResponse smuggled = Run({.url = server.Url("/drop"), .headers = {{"Authorization", "Bearer a\r\nX-Admin: 1"}}});
+  HttpResponse smuggled =
+      Run({.url = server.Url("/drop"), .headers = {{"Authorization", "Bearer a\r\nX-Admin: 1"}}});
   EXPECT_FALSE(smuggled.ok);
   EXPECT_EQ(smuggled.error, "Invalid request header");
 }
@@ -181,8 +190,8 @@ struct SelfSigned {
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
   }
@@ -196,7 +205,9 @@ TEST_F(HttpClientTest, UntrustedTlsPeersAreRefused) {
   SelfSigned identity;
   httplib::SSLServer tls(identity.cert, identity.key);
   ASSERT_TRUE(tls.is_valid());
-  tls.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content("secret", "text/plain"); });
+  tls.Get("/", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secret", "text/plain");
+  });
   int port = tls.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { tls.listen_after_bind(); });
   while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -285,10 +296,12 @@ TEST_F(HttpClientTest, SettingsThatAreNotPositiveNumbersFallBackToDefaults) {
 TEST_F(HttpClientTest, CancelledRequestsAndDestroyedOwnersNeverCallBack) {
   server.OnPrefix("GET", "/held", {.body = "x", .hold = true});
   int calls = 0;
-  HttpRequestHandle cancelled = http.Send({.url = server.Url("/held/1")}, [&](const HttpResponse&) { ++calls; });
+  HttpRequestHandle cancelled =
+      http.Send({.url = server.Url("/held/1")}, [&](const HttpResponse&) { ++calls; });
   Object* screen = h.world().CreateObject("Screen");
   auto* owner = screen->AddComponent<Awaiter>();
-  http.Send({.url = server.Url("/held/2")}, [&](const HttpResponse&) { ++calls; }, owner->Life().Token());
+  http.Send(
+      {.url = server.Url("/held/2")}, [&](const HttpResponse&) { ++calls; }, owner->Life().Token());
   auto* awaiter = h.world().CreateObject("B")->AddComponent<Awaiter>();
   awaiter->Begin(http, {.url = server.Url("/held/3")});
   Future<HttpResponse> aborted = http.Send({.url = server.Url("/held/4")});
