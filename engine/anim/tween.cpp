@@ -42,16 +42,20 @@ void TweenCore::Goto(double e, bool reached, bool fire) {
     killed = silentKill = true;
     return;
   }
+  // A callback may kill, complete or move this tween; then this move stops where it is.
+  uint64_t move = moves_;
+  auto interrupted = [&] { return killed || moves_ != move; };
   if (!started) {
     if (!reached) return;
     started = true;
     Startup();
     if (fire && onStart) onStart();
-    if (killed || TargetGone()) return;
+    if (interrupted() || TargetGone()) return;
   }
   const double full = FullDuration();
   e = std::clamp(e, 0.0, full);
   if (rendered_ && e == elapsed) return;
+  move = ++moves_;
   const double prev = elapsed;
   elapsed = e;
   rendered_ = true;
@@ -63,28 +67,27 @@ void TweenCore::Goto(double e, bool reached, bool fire) {
     int l = static_cast<int>(std::floor(x / duration));
     return {l, x - static_cast<double>(l) * duration};
   };
-  auto [prevLoop, prevTime] = loopOf(prev);
+  int prevLoop = loopOf(prev).first;
   auto [loop, loopTime] = loopOf(e);
-  (void)prevTime;
   if (e > prev && loop > prevLoop) {
     // A frame far longer than a loop: show only the last loops it crossed.
     if (loop - prevLoop > 64) prevLoop = loop - 64;
     for (int l = prevLoop; l < loop; ++l) {
       Apply(l, duration, fire);
-      if (killed) return;
+      if (interrupted()) return;
       if (fire && onStepComplete) onStepComplete();
-      if (killed) return;
+      if (interrupted()) return;
     }
   }
   Apply(loop, loopTime, fire);
-  if (killed) return;
+  if (interrupted()) return;
   if (fire && onUpdate) onUpdate();
-  if (killed) return;
+  if (interrupted()) return;
   const bool done = loops >= 0 && e >= full;
   if (done && !completeFired_) {
     completeFired_ = true;
     if (fire && onStepComplete) onStepComplete();
-    if (killed) return;
+    if (interrupted()) return;
     if (fire && onComplete) onComplete();
   } else if (!done) {
     completeFired_ = false;
@@ -203,6 +206,7 @@ void SequenceCore::Startup() {
 }
 
 void SequenceCore::Apply(int loop, double loopTime, bool fire) {
+  const uint64_t apply = ++applies_;
   double t = (loopType == LoopType::Yoyo && loop % 2 == 1) ? duration - loopTime : loopTime;
   if (loop != lastLoop_) {
     lastLoop_ = loop;
@@ -229,7 +233,8 @@ void SequenceCore::Apply(int loop, double loopTime, bool fire) {
   double last = from;
   for (double x : stops) {
     RenderAt(x, last, forward, fire);
-    if (killed) return;
+    // A callback that completed or moved the sequence has shown it already.
+    if (killed || applies_ != apply) return;
     last = x;
   }
   playhead_ = t;
@@ -249,10 +254,12 @@ void SequenceCore::RenderAt(double t, double from, bool forward, bool fire) {
     }
   };
   // Indexes, not iterators: a callback may add to a sequence that has not started.
+  const uint64_t apply = applies_;
+  auto go = [&] { return !killed && applies_ == apply; };
   if (forward) {
-    for (size_t i = 0; i < items_.size() && !killed; ++i) one(items_[i]);
+    for (size_t i = 0; i < items_.size() && go(); ++i) one(items_[i]);
   } else {
-    for (size_t i = items_.size(); i-- > 0 && !killed;) one(items_[i]);
+    for (size_t i = items_.size(); i-- > 0 && go();) one(items_[i]);
   }
 }
 

@@ -91,6 +91,7 @@ class TweenCore {
  private:
   bool rendered_ = false;
   bool completeFired_ = false;
+  uint64_t moves_ = 0;
 };
 
 // A value of type T read through getter and written through setter.
@@ -185,6 +186,7 @@ class SequenceCore : public TweenCore {
   std::vector<Item> items_;
   double playhead_ = -1;  // below 0 before the first render of a loop
   int lastLoop_ = 0;
+  uint64_t applies_ = 0;
 };
 
 // A handle to a tween. Setters return the handle for chaining; all are safe on a dead tween.

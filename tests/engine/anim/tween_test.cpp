@@ -348,6 +348,21 @@ TEST(Tween, CallbacksMayKillAndStartTweensDuringTheStep) {
   });
   h.Frames(3, 0.25);
   EXPECT_EQ(o->localPosition().x, 3.0f);
+
+  // Completing from inside a tween's own callbacks ends it there, once.
+  int completes = 0;
+  anim::Tween self;
+  self =
+      anim::LocalMoveY(o, 8, 1).OnUpdate([&] { self.Complete(); }).OnComplete([&] { ++completes; });
+  auto seq = anim::NewSequence(h.world());
+  seq.Append(anim::LocalMoveX(o, 0, 1))
+      .AppendCallback([&] { seq.Complete(); })
+      .Append(anim::LocalMoveX(o, 9, 1))
+      .OnComplete([&] { ++completes; });
+  h.Frames(6, 0.25);
+  EXPECT_EQ(completes, 2);
+  EXPECT_EQ(o->localPosition(), (Vec2{9, 8}));
+  EXPECT_EQ(anim::Tweener::Of(h.world()).ActiveCount(), 0);
 }
 
 }  // namespace kivo::test
