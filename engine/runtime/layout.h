@@ -218,6 +218,12 @@ bool LayoutReader::Read(const nlohmann::json& j, T& value, std::string_view fiel
     if (!Read(j, inner, field)) return false;
     value = std::move(inner);
     return true;
+  } else if constexpr (IsSharedPtr<T>::value) {
+    // Shared records: screens keep them while the list they came from is replaced.
+    auto inner = std::make_shared<typename T::element_type>();
+    if (!Read(j, *inner, field)) return false;
+    value = std::move(inner);
+    return true;
   } else if constexpr (IsVector<T>::value) {
     if (!j.is_array()) return wrong("a list");
     value.clear();

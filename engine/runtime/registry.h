@@ -59,7 +59,7 @@ struct DumpVisitor {
       return static_cast<long long>(value);
     } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {
       return value;
-    } else if constexpr (IsOptional<T>::value) {
+    } else if constexpr (IsOptional<T>::value || IsSharedPtr<T>::value) {
       return value ? Dump(*value) : nlohmann::json();
     } else if constexpr (IsVector<T>::value) {
       nlohmann::json a = nlohmann::json::array();
