@@ -39,6 +39,12 @@ struct Label::Cache {
   bool rasterValid = false;
   std::shared_ptr<ImageData> image;
   Vec2 imageAt;  // top-left of the image from the box's top-left, y down
+  // The last preferred-size measurement.
+  bool measuredValid = false;
+  std::string measuredText;
+  int measuredWidth = 0;
+  text::TextStyle measuredStyle;
+  Vec2 measured;
 };
 
 Label::Label() : cache_(std::make_unique<Cache>()) {}
@@ -140,9 +146,18 @@ Vec2 Label::PreferredSize(float width) const {
   text::TextStyle style = StyleOf(*this);
   style.bestFit = false;
   int w = wrapping && width > 0 ? static_cast<int>(std::lround(width)) : 0;
+  // Layout asks several times a frame; measuring only when something changed.
+  Cache& c = *cache_;
+  if (c.measuredValid && c.measuredText == text && c.measuredWidth == w && SameStyle(c.measuredStyle, style))
+    return c.measured;
   auto block = text::LayoutText(text::FontCache::Shared(), text, style, w, 0);
-  if (!block) return {};
-  return {static_cast<float>(block->width), static_cast<float>(block->height)};
+  Vec2 size = block ? Vec2{static_cast<float>(block->width), static_cast<float>(block->height)} : Vec2{};
+  c.measuredValid = true;
+  c.measuredText = text;
+  c.measuredWidth = w;
+  c.measuredStyle = style;
+  c.measured = size;
+  return size;
 }
 
 bool Label::LayoutSizes(int axis, float& min, float& preferred) {

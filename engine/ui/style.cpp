@@ -7,6 +7,7 @@
 
 #include "engine/runtime/layout.h"
 #include "engine/runtime/log.h"
+#include "engine/runtime/world.h"
 
 namespace kivo::ui {
 
@@ -17,7 +18,8 @@ constexpr kivo::Color kMissingColor{1, 0, 1, 1};
 Style& Style::Get() {
   static Style style = [] {
     Style s;
-    s.Load(std::string(KIVO_ASSETS_DIR) + "/ui/style.json");
+    World* w = World::Current();
+    s.Load((w ? w->assetsDir() : std::string(KIVO_ASSETS_DIR)) + "/ui/style.json");
     return s;
   }();
   return style;

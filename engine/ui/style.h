@@ -19,7 +19,7 @@ namespace kivo::ui {
 
 class Style {
  public:
-  // The style of the assets folder (KIVO_ASSETS_DIR), loaded on first use.
+  // The style of the current world's assets folder (else the build's), loaded on first use.
   static Style& Get();
   // Replaces the values from a file; false (logged) when it is missing or malformed, and the
   // previous values stay.
