@@ -72,8 +72,10 @@ void EventSystem::Awake() {
   Systems()[&world()] = Ref<EventSystem>(this);
   if (!hooks_.empty()) return;
   hooks_.push_back(world().AddFrameHook(FramePhase::Input, [this] { Process(); }));
-  // Layout runs before drawing even when nothing draws (headless runs), so DidLayout holds.
-  hooks_.push_back(world().AddFrameHook(FramePhase::Render, [this] { EnsureLayout(world()); }));
+  // A full pass after Update and LateUpdate, whatever was laid out earlier in the frame (a
+  // press reads rects in the input phase): what draws is the frame's final state, and
+  // DidLayout runs even when nothing draws (headless runs).
+  hooks_.push_back(world().AddFrameHook(FramePhase::Render, [this] { UpdateLayout(world()); }));
   Ref<EventSystem> self(this);
   world().input().isPointerOverUi = [self](Vec2 p) { return self && self->IsPointerOverUi(p); };
 }
@@ -178,6 +180,7 @@ void EventSystem::Process() {
         break;
     }
   }
+  if (Vec2 wheel = in.WheelDelta(); wheel.x != 0 || wheel.y != 0) Scroll(in.WheelPosition(), wheel);
   if (auto* field = dynamic_cast<InputField*>(selected())) {
     backConsumed_ = field->ProcessKeyboard(in);
     if (in.KeyDown(Key::Tab) && selected() == field) MoveFocus();

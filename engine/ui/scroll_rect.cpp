@@ -99,6 +99,7 @@ void ScrollRect::MoveContent(Vec2 delta, bool clamp) {
   c->anchoredPosition += parentDelta;
   // Moved at once as the next layout would, so positions read back right away.
   c->object().SetLocalPosition(c->object().localPosition() + parentDelta);
+  MarkLayoutDirty(object());
 }
 
 float ScrollRect::Normalized(int axis) {

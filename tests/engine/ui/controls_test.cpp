@@ -102,12 +102,19 @@ TEST_F(ControlsTest, ScrollViewNormalizedPositionMovesTheContentAndReportsIt) {
   EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 600);
 
   // The wheel moves it; a clamped view stops at the bottom end.
-  EventSystem::Of(world())->Scroll({300, 300}, {0, -100});
+  world().input().Wheel({300, 300}, {0, -100});
+  h.Step();
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0);
-  h.Step();
   EXPECT_EQ(events.size(), 3u);
+  world().input().Wheel({300, 300}, {0, 1});  // one step towards the top
   h.Step();
-  EXPECT_EQ(events.size(), 3u);  // no movement, no event
+  EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 1200 - scroll->scrollSensitivity);
+  EXPECT_EQ(events.size(), 4u);
+  scroll->SetVerticalNormalizedPosition(0);
+  h.Step();
+  events.clear();
+  h.Step();
+  EXPECT_TRUE(events.empty());  // no movement, no event
 }
 
 TEST_F(ControlsTest, ScrollViewClipsPressesAndVisibilityOfItsContent) {

@@ -124,5 +124,21 @@ TEST_F(RectLayoutTest, LabelPrefersTheWidthOfItsTextAndWrapsToItsRect) {
   EXPECT_LE(image->width, 300);
 }
 
+// A frame with a press lays out in the input phase; changes made in Update must still be
+// laid out before the frame draws.
+class Grower : public Component {
+  KIVO_COMPONENT(Grower)
+ public:
+  void Update() override { RectOf(object()).sizeDelta.x += 100; }
+};
+
+TEST_F(RectLayoutTest, ChangesMadeAfterAPressAreLaidOutBeforeTheFrameEnds) {
+  Object* o = Panel(canvas, "Bar", {0, 0}, {100, 100});
+  o->AddComponent<Grower>();
+  world().input().PointerDown(0, {50, 50});
+  h.Step();
+  EXPECT_FLOAT_EQ(RectOf(*o).rect().width, 200);
+}
+
 }  // namespace
 }  // namespace kivo::ui::test
