@@ -200,10 +200,9 @@ void EventSystem::PointerDown(int id, Vec2 pos) {
   ptr.drag.Reset(drag);
   pointers_.push_back(ptr);
 
-  // A press anywhere else takes focus away from a text field.
-  auto* focus = dynamic_cast<Selectable*>(press);
-  if (focus && !(focus->TakesFocus() && focus->IsInteractable())) focus = nullptr;
-  SetSelected(focus);
+  // A press anywhere else takes focus away from a text field; a field takes focus on its
+  // click, so a drag that starts on it (scrolling a form) does not focus it.
+  if (selected() && static_cast<Component*>(selected()) != press) SetSelected(nullptr);
 
   if (auto* h = HandlerOf(ptr.press)) h->OnPointerDown(EventFor(ptr, pos));
 }
@@ -283,9 +282,10 @@ bool IsVisible(Object& object) {
   if (GroupAlpha(object) <= 0) return false;
   bool anyGraphic = false, anyShown = false;
   for (auto& c : object.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+    if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+      // A switched-off graphic (a toggle's check mark) shows nothing.
       anyGraphic = true;
-      anyShown = anyShown || g->DrawColor().a > 0;
+      anyShown = anyShown || (g->enabled() && g->DrawColor().a > 0);
     }
   if (anyGraphic && !anyShown) return false;
   Rect r = rt->CanvasRect();

@@ -165,6 +165,17 @@ bool InputField::ProcessKeyboard(const Input& input) {
   return false;
 }
 
+void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+
+void InputField::SetCharacterLimit(int limit) {
+  characterLimit = std::max(0, limit);
+  std::string clean = Sanitize(text_);
+  if (clean == text_) return;
+  text_ = std::move(clean);
+  caret_ = std::min(caret_, static_cast<int>(utf8::Length(text_)));
+  Changed(true);
+}
+
 void InputField::ActivateInputField() {
   if (!IsActiveAndEnabled() || !IsInteractable()) return;
   if (auto* es = EventSystem::Of(world())) es->SetSelected(this);

@@ -85,7 +85,9 @@ class InputField : public Selectable, public Drawable {
   void ActivateInputField();
   void DeactivateInputField();
 
-  bool TakesFocus() const override { return true; }
+  void OnPointerClick(const PointerEventData& e) override;
+  // Changes the limit; a text over the new limit is cut to it.
+  void SetCharacterLimit(int limit);
   void OnSelect() override;
   void OnDeselect() override;
   // One frame of keyboard input while focused; true when the field used the Back key.

@@ -52,8 +52,6 @@ class Selectable : public Component, public PointerHandler {
   bool IsPressed() const { return pressed_; }
   bool IsSelected() const { return selected_; }
 
-  // Controls that keep focus after a press (text fields) say so.
-  virtual bool TakesFocus() const { return false; }
   bool HandlesPress() const override { return true; }
   void OnPointerDown(const PointerEventData& e) override;
   void OnPointerUp(const PointerEventData& e) override;

@@ -2,6 +2,7 @@
 
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
+#include "engine/ui/scroll_rect.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace kivo::ui::test {
@@ -128,6 +129,32 @@ TEST_F(InputFieldTest, KeyboardReachesTheFocusedFieldUntilFocusIsLost) {
   EXPECT_TRUE(BackConsumedByField(world()));
   h.Step();
   EXPECT_FALSE(BackConsumedByField(world()));
+}
+
+TEST_F(InputFieldTest, FocusComesWithTheTapNotWithADragStartingOnTheField) {
+  Object* view = Panel(canvas, "Form", {0, 0}, {800, 1000});
+  auto* scroll = view->AddComponent<ScrollRect>();
+  Object* content = Rect(view, "Content", {0, 1}, {1, 1}, {}, {0, 3000}, {.5f, 1});
+  scroll->content.Reset(&RectOf(*content));
+  scroll->inertia = false;
+  InputField* f = MakeField("Field", {0, 0}, InputField::ContentType::Standard);
+  f->object().SetParent(content);
+  auto& rt = RectOf(f->object());
+  rt.anchorMin = rt.anchorMax = rt.pivot = {0, 1};
+  rt.anchoredPosition = {0, -200};
+  h.Step();
+  Vec2 at = {100, ScreenRect(f->object()).y + 75};
+  Press(at);
+  EXPECT_FALSE(f->isFocused());
+  MoveTo(at + Vec2{0, 100});
+  Release(at + Vec2{0, 100});
+  EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 100);
+  EXPECT_FALSE(f->isFocused());
+  EXPECT_TRUE(Tap(world(), f->object()));
+  EXPECT_TRUE(f->isFocused());
+  f->SetText("abcdef");
+  f->SetCharacterLimit(4);
+  EXPECT_EQ(f->text(), "abcd");
 }
 
 TEST_F(InputFieldTest, TypeIntoFocusesReplacesAndEndsTheEdit) {
