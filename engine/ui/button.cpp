@@ -6,7 +6,9 @@ namespace kivo::ui {
 
 KIVO_REGISTER_COMPONENT(Button)
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+  Press();
+}
 
 void Button::Press() {
   if (!IsActiveAndEnabled() || !IsInteractable()) return;

@@ -8,9 +8,13 @@ namespace kivo::ui {
 
 KIVO_REGISTER_COMPONENT(Canvas)
 
-void Canvas::Awake() { RectOf(object()); }
+void Canvas::Awake() {
+  RectOf(object());
+}
 
-void Canvas::Draw(DrawList&) { EnsureLayout(object()); }
+void Canvas::Draw(DrawList&) {
+  EnsureLayout(object());
+}
 
 bool Canvas::IsRoot() const {
   for (Object* p = object().parent(); p; p = p->parent())

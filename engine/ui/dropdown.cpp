@@ -45,8 +45,12 @@ void Dropdown::OnDisable() {
   Selectable::OnDisable();
 }
 
-void Dropdown::SetValue(int index) { Set(index, true); }
-void Dropdown::SetValueWithoutNotify(int index) { Set(index, false); }
+void Dropdown::SetValue(int index) {
+  Set(index, true);
+}
+void Dropdown::SetValueWithoutNotify(int index) {
+  Set(index, false);
+}
 
 void Dropdown::Set(int index, bool notify) {
   int clamped = options.empty() ? 0 : std::clamp(index, 0, static_cast<int>(options.size()) - 1);
@@ -60,8 +64,9 @@ void Dropdown::Set(int index, bool notify) {
 }
 
 void Dropdown::RefreshShownValue() {
-  const OptionData* o =
-      value_ >= 0 && value_ < static_cast<int>(options.size()) ? &options[static_cast<size_t>(value_)] : nullptr;
+  const OptionData* o = value_ >= 0 && value_ < static_cast<int>(options.size())
+                            ? &options[static_cast<size_t>(value_)]
+                            : nullptr;
   if (Label* l = captionText.Get()) l->text = o ? o->text : "";
   if (Image* img = captionImage.Get()) {
     img->sprite = o ? o->image : SpriteRef();

@@ -36,7 +36,8 @@ template <class Pred>
 Component* HandlerAbove(Object* o, Pred pred) {
   for (; o; o = o->parent())
     for (auto& c : o->components())
-      if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->IsActiveAndEnabled() && pred(*h))
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get());
+          h && c->IsActiveAndEnabled() && pred(*h))
         return c.get();
   return nullptr;
 }
@@ -53,8 +54,8 @@ void WalkHits(Object& o, Vec2 p, bool blocks, Graphic*& hit) {
     }
   }
   // A mask hides the presses of its children outside its rect as well as their drawing.
-  if (auto* mask = o.GetComponent<RectMask>(); mask && mask->enabled() && rt &&
-                                               !rt->ContainsCanvasPoint(p))
+  if (auto* mask = o.GetComponent<RectMask>();
+      mask && mask->enabled() && rt && !rt->ContainsCanvasPoint(p))
     return;
   for (auto& child : o.children()) WalkHits(*child, p, blocks, hit);
 }
@@ -85,7 +86,8 @@ void EventSystem::OnDestroy() {
   hooks_.clear();
   world().input().isPointerOverUi = nullptr;
   auto& systems = Systems();
-  if (auto it = systems.find(&world()); it != systems.end() && it->second == this) systems.erase(it);
+  if (auto it = systems.find(&world()); it != systems.end() && it->second == this)
+    systems.erase(it);
 }
 
 EventSystem* EventSystem::Of(World& world) {
@@ -242,8 +244,8 @@ void EventSystem::PointerUp(int id, Vec2 pos, bool cancelled) {
     h->OnPointerUp(e);
     if (!cancelled && p.press) {
       Graphic* hit = Raycast(pos);
-      Component* release =
-          HandlerAbove(hit ? &hit->object() : nullptr, [](PointerHandler& x) { return x.HandlesPress(); });
+      Component* release = HandlerAbove(hit ? &hit->object() : nullptr,
+                                        [](PointerHandler& x) { return x.HandlesPress(); });
       if (release == p.press.Get()) h->OnPointerClick(e);
     }
   }
@@ -253,8 +255,8 @@ void EventSystem::PointerUp(int id, Vec2 pos, bool cancelled) {
 
 void EventSystem::Scroll(Vec2 pos, Vec2 delta) {
   Graphic* hit = Raycast(pos);
-  Component* target =
-      HandlerAbove(hit ? &hit->object() : nullptr, [](PointerHandler& h) { return h.HandlesScroll(); });
+  Component* target = HandlerAbove(hit ? &hit->object() : nullptr,
+                                   [](PointerHandler& h) { return h.HandlesScroll(); });
   if (auto* h = dynamic_cast<PointerHandler*>(target)) {
     PointerEventData e;
     e.position = e.pressPosition = pos;

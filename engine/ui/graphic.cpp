@@ -24,7 +24,9 @@ kivo::Color Graphic::DrawColor() const {
   return c;
 }
 
-bool Graphic::LayoutSizes(int, float&, float&) { return false; }
+bool Graphic::LayoutSizes(int, float&, float&) {
+  return false;
+}
 
 float GroupAlpha(const Object& object) {
   float alpha = 1;

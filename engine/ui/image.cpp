@@ -16,7 +16,9 @@ std::string Image::DidLoadLayout() {
   return {};
 }
 
-void Image::Awake() { RectOf(object()); }
+void Image::Awake() {
+  RectOf(object());
+}
 
 void Image::SetNativeSize() {
   if (!sprite) return;
@@ -79,7 +81,8 @@ void Image::DrawGraphic(DrawList& list) {
     item.border = s.border;
     // Borders shrink together when the rect is smaller than the corners.
     float scale = 1 / pixelsPerUnitMultiplier;
-    float bx = (s.border.left + s.border.right) * scale, by = (s.border.bottom + s.border.top) * scale;
+    float bx = (s.border.left + s.border.right) * scale,
+          by = (s.border.bottom + s.border.top) * scale;
     if (bx > item.rect.width && bx > 0) scale *= item.rect.width / bx;
     if (by > item.rect.height && by > 0) scale *= item.rect.height / by;
     item.borderScale = scale;

@@ -18,8 +18,12 @@ KIVO_REGISTER_COMPONENT(InputField)
 
 namespace {
 constexpr std::u32string_view kEmailSpecials = U"!#$%&'*+-/=?^_`{|}~";
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+bool IsAsciiLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 }  // namespace
 
 std::string InputField::DidLoadLayout() {
@@ -66,8 +70,7 @@ bool InputField::Accepts(const std::u32string& cur, size_t at, char32_t c) const
     case ContentType::EmailAddress:
       if (IsDigit(c) || IsAsciiLetter(c)) return true;
       if (c == '@') return cur.find(U'@') == std::u32string::npos;
-      if (c == '.')
-        return !(at > 0 && cur[at - 1] == '.') && !(at < cur.size() && cur[at] == '.');
+      if (c == '.') return !(at > 0 && cur[at - 1] == '.') && !(at < cur.size() && cur[at] == '.');
       return kEmailSpecials.find(c) != std::u32string_view::npos;
   }
   return false;
@@ -165,7 +168,9 @@ bool InputField::ProcessKeyboard(const Input& input) {
   return false;
 }
 
-void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(const PointerEventData&) {
+  ActivateInputField();
+}
 
 void InputField::SetCharacterLimit(int limit) {
   characterLimit = std::max(0, limit);

@@ -33,7 +33,7 @@ class InputField : public Selectable, public Drawable {
   Ref<Graphic> placeholder;  // shown while the text is empty
   ContentType contentType = ContentType::Standard;
   LineType lineType = LineType::SingleLine;
-  int characterLimit = 0;  // 0: no limit
+  int characterLimit = 0;        // 0: no limit
   float caretBlinkRate = 0.85f;  // blinks per second; 0 keeps it on
   float caretWidth = 4;
   StyleColor caretColor{0.1f, 0.12f, 0.16f, 1};

@@ -20,7 +20,9 @@ KIVO_REGISTER_COMPONENT(Label)
 
 namespace {
 
-int Px(float v) { return std::max(1, static_cast<int>(std::lround(v))); }
+int Px(float v) {
+  return std::max(1, static_cast<int>(std::lround(v)));
+}
 
 text::HorizontalAlign Horizontal(TextAnchor a) {
   return static_cast<text::HorizontalAlign>(static_cast<int>(a) % 3);
@@ -63,7 +65,9 @@ std::string Label::DidLoadLayout() {
   return {};
 }
 
-void Label::Awake() { RectOf(object()); }
+void Label::Awake() {
+  RectOf(object());
+}
 
 void Label::OnEnable() {
   if (localizedString.IsEmpty()) return;
@@ -130,7 +134,8 @@ void Label::Build() {
   int bw = std::max(0, static_cast<int>(std::lround(size.x)));
   int bh = std::max(0, static_cast<int>(std::lround(size.y)));
   text::TextStyle style = StyleOf(*this);
-  if (c.block && c.text == text && SameStyle(c.style, style) && c.boxWidth == bw && c.boxHeight == bh)
+  if (c.block && c.text == text && SameStyle(c.style, style) && c.boxWidth == bw &&
+      c.boxHeight == bh)
     return;
   c.style = style;
   c.text = text;
@@ -148,10 +153,12 @@ Vec2 Label::PreferredSize(float width) const {
   int w = wrapping && width > 0 ? static_cast<int>(std::lround(width)) : 0;
   // Layout asks several times a frame; measuring only when something changed.
   Cache& c = *cache_;
-  if (c.measuredValid && c.measuredText == text && c.measuredWidth == w && SameStyle(c.measuredStyle, style))
+  if (c.measuredValid && c.measuredText == text && c.measuredWidth == w &&
+      SameStyle(c.measuredStyle, style))
     return c.measured;
   auto block = text::LayoutText(text::FontCache::Shared(), text, style, w, 0);
-  Vec2 size = block ? Vec2{static_cast<float>(block->width), static_cast<float>(block->height)} : Vec2{};
+  Vec2 size =
+      block ? Vec2{static_cast<float>(block->width), static_cast<float>(block->height)} : Vec2{};
   c.measuredValid = true;
   c.measuredText = text;
   c.measuredWidth = w;
@@ -227,8 +234,7 @@ bool Label::CaretPosition(int index, Vec2& bottom, float& height) {
   if (text::Font* f = text::FontCache::Shared().Get(block->fontPath, block->fontSize))
     prefix = static_cast<float>(f->Width(utf8::Encode(chars.substr(0, upto))));
   height = static_cast<float>(block->lineHeight);
-  bottom = {r.x + static_cast<float>(line.x) + prefix,
-            top - static_cast<float>(line.y) - height};
+  bottom = {r.x + static_cast<float>(line.x) + prefix, top - static_cast<float>(line.y) - height};
   return true;
 }
 

@@ -15,8 +15,12 @@ KIVO_REGISTER_COMPONENT(GridLayoutGroup)
 KIVO_REGISTER_COMPONENT(ContentSizeFitter)
 
 namespace {
-float Axis(Vec2 v, int axis) { return axis == 0 ? v.x : v.y; }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Axis(Vec2 v, int axis) {
+  return axis == 0 ? v.x : v.y;
+}
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 }  // namespace
 
 void GetLayoutSizes(Object& object, int axis, float& min, float& preferred, float& flexible) {
@@ -200,8 +204,9 @@ int GridLayoutGroup::ColumnsFor(float width, int count) const {
   if (constraint == Constraint::FixedColumnCount) return std::max(1, constraintCount);
   if (constraint == Constraint::FixedRowCount)
     return std::max(1, (count + constraintCount - 1) / std::max(1, constraintCount));
-  return std::max(1, static_cast<int>(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) /
-                                                 (cellSize.x + spacing.x))));
+  return std::max(1,
+                  static_cast<int>(std::floor((width - padding.Horizontal() + spacing.x + 0.001f) /
+                                              (cellSize.x + spacing.x))));
 }
 
 void GridLayoutGroup::CalcSizes(int axis, float& min, float& preferred, float& flexible) {
@@ -240,8 +245,9 @@ void GridLayoutGroup::Arrange(int axis) {
   else if (constraint == Constraint::FixedColumnCount)
     cellsY = (n + cellsX - 1) / cellsX;
   else
-    cellsY = std::max(1, static_cast<int>(std::floor((size.y - padding.Vertical() + spacing.y + 0.001f) /
-                                                     (cellSize.y + spacing.y))));
+    cellsY =
+        std::max(1, static_cast<int>(std::floor((size.y - padding.Vertical() + spacing.y + 0.001f) /
+                                                (cellSize.y + spacing.y))));
   int cornerX = static_cast<int>(startCorner) % 2, cornerY = static_cast<int>(startCorner) / 2;
   int perMain, actualX, actualY;
   if (startAxis == Axis::Horizontal) {

@@ -73,7 +73,9 @@ class LayoutGroup : public Component {
   // Offset from the start edge (left or top) of a block of the given size without padding.
   float StartOffset(int axis, float requiredWithoutPadding) const;
   float AlignmentOnAxis(int axis) const;
-  float PaddingAlong(int axis) const { return axis == 0 ? padding.Horizontal() : padding.Vertical(); }
+  float PaddingAlong(int axis) const {
+    return axis == 0 ? padding.Horizontal() : padding.Vertical();
+  }
   static void SetChild(RectTransform& child, int axis, float pos, float size);
 };
 

@@ -10,7 +10,9 @@ namespace kivo::ui {
 KIVO_REGISTER_COMPONENT(RectTransform)
 
 namespace {
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * t;
+}
 }  // namespace
 
 std::string RectTransform::DidLoadLayout() {
@@ -66,8 +68,8 @@ void RectTransform::Stretch() {
 
 void RectTransform::CanvasCorners(Vec2 out[4]) const {
   const Rect& r = rect_;
-  Vec2 local[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height},
-                   {r.x, r.y + r.height}};
+  Vec2 local[4] = {
+      {r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
   for (int i = 0; i < 4; ++i) out[i] = ToCanvas(object(), local[i]);
 }
 
@@ -84,9 +86,13 @@ Rect RectTransform::CanvasRect() const {
   return {minX, minY, maxX - minX, maxY - minY};
 }
 
-Vec2 RectTransform::CanvasToLocal(Vec2 p) const { return FromCanvas(object(), p); }
+Vec2 RectTransform::CanvasToLocal(Vec2 p) const {
+  return FromCanvas(object(), p);
+}
 
-bool RectTransform::ContainsCanvasPoint(Vec2 p) const { return rect_.Contains(CanvasToLocal(p)); }
+bool RectTransform::ContainsCanvasPoint(Vec2 p) const {
+  return rect_.Contains(CanvasToLocal(p));
+}
 
 RectTransform& RectOf(Object& object) {
   if (auto* rt = object.GetComponent<RectTransform>()) return *rt;
@@ -95,7 +101,9 @@ RectTransform& RectOf(Object& object) {
 
 namespace {
 // The root canvas's rect is centred on its object; canvas units start at its bottom-left.
-Vec2 CanvasOrigin() { return kReferenceSize * 0.5f; }
+Vec2 CanvasOrigin() {
+  return kReferenceSize * 0.5f;
+}
 }  // namespace
 
 Vec2 ToCanvas(const Object& object, Vec2 local) {
@@ -118,8 +126,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 bool Overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 }  // namespace kivo::ui

@@ -12,18 +12,27 @@ namespace kivo::ui {
 KIVO_REGISTER_COMPONENT(ScrollRect)
 
 namespace {
-float& Axis(Vec2& v, int axis) { return axis == 0 ? v.x : v.y; }
-float Axis(const Rect& r, int axis) { return axis == 0 ? r.x : r.y; }
-float Size(const Rect& r, int axis) { return axis == 0 ? r.width : r.height; }
+float& Axis(Vec2& v, int axis) {
+  return axis == 0 ? v.x : v.y;
+}
+float Axis(const Rect& r, int axis) {
+  return axis == 0 ? r.x : r.y;
+}
+float Size(const Rect& r, int axis) {
+  return axis == 0 ? r.width : r.height;
+}
 }  // namespace
 
 std::string ScrollRect::DidLoadLayout() {
   if (!content) return "a scroll view needs its content";
-  if (decelerationRate < 0 || decelerationRate > 1) return "decelerationRate must lie between 0 and 1";
+  if (decelerationRate < 0 || decelerationRate > 1)
+    return "decelerationRate must lie between 0 and 1";
   return {};
 }
 
-void ScrollRect::Awake() { RectOf(object()); }
+void ScrollRect::Awake() {
+  RectOf(object());
+}
 
 RectTransform* ScrollRect::View() {
   if (viewport) return viewport.Get();
@@ -128,15 +137,21 @@ void ScrollRect::SetNormalized(int axis, float value) {
   Axis(velocity_, axis) = 0;
 }
 
-Vec2 ScrollRect::normalizedPosition() { return {Normalized(0), Normalized(1)}; }
+Vec2 ScrollRect::normalizedPosition() {
+  return {Normalized(0), Normalized(1)};
+}
 
 void ScrollRect::SetNormalizedPosition(Vec2 p) {
   SetNormalized(0, p.x);
   SetNormalized(1, p.y);
 }
 
-void ScrollRect::SetHorizontalNormalizedPosition(float x) { SetNormalized(0, x); }
-void ScrollRect::SetVerticalNormalizedPosition(float y) { SetNormalized(1, y); }
+void ScrollRect::SetHorizontalNormalizedPosition(float x) {
+  SetNormalized(0, x);
+}
+void ScrollRect::SetVerticalNormalizedPosition(float y) {
+  SetNormalized(1, y);
+}
 
 void ScrollRect::OnBeginDrag(const PointerEventData&) {
   dragging_ = true;

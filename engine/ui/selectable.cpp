@@ -14,7 +14,9 @@ void Selectable::Awake() {
   if (!targetGraphic) targetGraphic.Reset(object().GetComponent<Graphic>());
 }
 
-void Selectable::OnEnable() { ApplyState(true); }
+void Selectable::OnEnable() {
+  ApplyState(true);
+}
 
 void Selectable::OnDisable() {
   pressed_ = false;
@@ -23,7 +25,9 @@ void Selectable::OnDisable() {
   ApplyState(true);
 }
 
-bool Selectable::IsInteractable() const { return interactable && GroupsInteractable(object()); }
+bool Selectable::IsInteractable() const {
+  return interactable && GroupsInteractable(object());
+}
 
 Selectable::State Selectable::CurrentState() const {
   if (!IsInteractable()) return State::Disabled;
@@ -62,11 +66,21 @@ void Selectable::ApplyState(bool instant) {
   if (!g || transition != Transition::ColorTint) return;
   kivo::Color target;
   switch (CurrentState()) {
-    case State::Normal: target = colors.normalColor; break;
-    case State::Highlighted: target = colors.highlightedColor; break;
-    case State::Pressed: target = colors.pressedColor; break;
-    case State::Selected: target = colors.selectedColor; break;
-    case State::Disabled: target = colors.disabledColor; break;
+    case State::Normal:
+      target = colors.normalColor;
+      break;
+    case State::Highlighted:
+      target = colors.highlightedColor;
+      break;
+    case State::Pressed:
+      target = colors.pressedColor;
+      break;
+    case State::Selected:
+      target = colors.selectedColor;
+      break;
+    case State::Disabled:
+      target = colors.disabledColor;
+      break;
   }
   float m = colors.colorMultiplier;
   target = {std::min(1.f, target.r * m), std::min(1.f, target.g * m), std::min(1.f, target.b * m),

@@ -51,8 +51,12 @@ class Slider : public Selectable {
   void Set(float v, bool notify);
   void UpdateVisuals();
   void FromPointer(Vec2 canvasPoint);
-  int Axis() const { return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1; }
-  bool Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
+  int Axis() const {
+    return direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
+  }
+  bool Reversed() const {
+    return direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+  }
   float value_ = 0;
 };
 

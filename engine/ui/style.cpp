@@ -1,9 +1,8 @@
 #include "engine/ui/style.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/runtime/layout.h"
 #include "engine/runtime/log.h"
@@ -74,7 +73,9 @@ bool Style::FindColor(std::string_view name, kivo::Color& out) const {
   return true;
 }
 
-bool Style::HasColor(std::string_view name) const { return palette_.contains(name); }
+bool Style::HasColor(std::string_view name) const {
+  return palette_.contains(name);
+}
 
 kivo::Color Style::Color(std::string_view name) const {
   kivo::Color c = kMissingColor;
@@ -84,19 +85,23 @@ kivo::Color Style::Color(std::string_view name) const {
   return kMissingColor;
 }
 
-float Style::Number(const std::map<std::string, float, std::less<>>& table,
-                    std::string_view group, std::string_view name) const {
+float Style::Number(const std::map<std::string, float, std::less<>>& table, std::string_view group,
+                    std::string_view name) const {
   if (auto it = table.find(name); it != table.end()) return it->second;
   std::string key = std::string(group) + "." + std::string(name);
   if (warned_.insert(key).second) log::Warning("Style: no " + key);
   return 0;
 }
 
-float Style::Radius(std::string_view name) const { return Number(radii_, "radii", name); }
+float Style::Radius(std::string_view name) const {
+  return Number(radii_, "radii", name);
+}
 float Style::TypeSize(std::string_view name) const {
   return Number(typeSizes_, "typeSizes", name);
 }
-float Style::Spacing(std::string_view name) const { return Number(spacing_, "spacing", name); }
+float Style::Spacing(std::string_view name) const {
+  return Number(spacing_, "spacing", name);
+}
 
 bool StyleColor::FromLayout(const nlohmann::json& j, StyleColor& out, LayoutBuild&,
                             std::string& error) {
@@ -114,8 +119,9 @@ bool StyleColor::FromLayout(const nlohmann::json& j, StyleColor& out, LayoutBuil
   }
   kivo::Color c;
   if (!ReadColor(j, c)) {
-    error = std::string("expected a colour \"#RRGGBB[AA]\", [r, g, b, a] or \"style:name\", found ") +
-            JsonTypeName(j);
+    error =
+        std::string("expected a colour \"#RRGGBB[AA]\", [r, g, b, a] or \"style:name\", found ") +
+        JsonTypeName(j);
     return false;
   }
   out = c;

@@ -3,11 +3,10 @@
 // Screens and widgets read it by name (ui::Style::Get().Color("primary")); layouts write
 // colours as "style:primary" wherever a widget colour is a StyleColor.
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/runtime/math.h"
 

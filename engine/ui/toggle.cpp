@@ -11,7 +11,9 @@ KIVO_REGISTER_COMPONENT(ToggleGroup)
 
 // ---- ToggleGroup ----
 
-void ToggleGroup::Start() { EnsureValidState(); }
+void ToggleGroup::Start() {
+  EnsureValidState();
+}
 
 void ToggleGroup::Register(Toggle* t) {
   for (auto& r : toggles_)
@@ -85,8 +87,12 @@ void Toggle::SetGroup(ToggleGroup* g) {
   }
 }
 
-void Toggle::SetIsOn(bool on) { Set(on, true); }
-void Toggle::SetIsOnWithoutNotify(bool on) { Set(on, false); }
+void Toggle::SetIsOn(bool on) {
+  Set(on, true);
+}
+void Toggle::SetIsOnWithoutNotify(bool on) {
+  Set(on, false);
+}
 
 void Toggle::Set(bool on, bool notify) {
   if (isOn_ == on) return;

@@ -60,6 +60,8 @@ std::string Encode(const std::u32string& cps) {
   return out;
 }
 
-size_t Length(std::string_view s) { return Decode(s).size(); }
+size_t Length(std::string_view s) {
+  return Decode(s).size();
+}
 
 }  // namespace kivo::ui::utf8

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace kivo::ui::utf8 {
 
 // Splits text into code points; a malformed byte becomes U+FFFD.

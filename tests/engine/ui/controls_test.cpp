@@ -253,22 +253,32 @@ TEST_F(ControlsTest, LayoutFilesReadStyleColoursAndRefuseMissingAssets) {
     "children": [{"name": "Panel", "components": [
       {"type": "RectTransform", "sizeDelta": [200, 100]},
       {"type": "Image", "color": "style:primary"},
-      {"type": "Button", "colors": {"pressedColor": "style:pressed", "fadeDuration": 0}}]}]})",
+      {"type": "Button", "colors": {"pressedColor": "style:pressed", "fadeDuration": 0},
+       "onClick": [{"target": "@Canvas/Slider#Slider", "op": "SetValue", "arg": 0.25},
+                   {"target": "@Canvas/Panel#Button", "op": "SetInteractable", "arg": false}]}]},
+      {"name": "Slider", "components": [{"type": "RectTransform", "anchoredPosition": [0, 500]},
+                                        {"type": "Slider"}]}]})",
                               &error);
   ASSERT_TRUE(root) << error;
   auto* image = root->Find("Panel")->GetComponent<Image>();
   EXPECT_EQ(static_cast<kivo::Color>(image->color), Style::Get().Color("primary"));
+  // Clicks call the operations the layout binds.
+  ASSERT_TRUE(Tap(world(), *root->Find("Panel")));
+  EXPECT_FLOAT_EQ(root->Find("Slider")->GetComponent<Slider>()->value(), 0.25f);
+  EXPECT_FALSE(root->Find("Panel")->GetComponent<Button>()->interactable);
 
   struct Bad {
     const char* layout;
     const char* mentions;
   };
   const Bad bad[] = {
-      {R"({"name": "A", "components": [{"type": "Image", "color": "style:nosuchcolour"}]})", "nosuchcolour"},
+      {R"({"name": "A", "components": [{"type": "Image", "color": "style:nosuchcolour"}]})",
+       "nosuchcolour"},
       {R"({"name": "A", "components": [{"type": "Image", "sprite": "sprites/nosuchpicture.png"}]})",
        "nosuchpicture.png"},
       {R"({"name": "A", "components": [{"type": "Label", "font": "NoSuchFont"}]})", "NoSuchFont"},
-      {R"({"name": "A", "components": [{"type": "InputField", "characterLimit": -1}]})", "characterLimit"},
+      {R"({"name": "A", "components": [{"type": "InputField", "characterLimit": -1}]})",
+       "characterLimit"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.mentions);

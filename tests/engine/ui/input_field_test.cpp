@@ -1,6 +1,7 @@
+#include "engine/ui/input_field.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_rect.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -10,7 +11,8 @@ namespace {
 
 class InputFieldTest : public UiTest {
  protected:
-  InputField* MakeField(const std::string& name, Vec2 pos, InputField::ContentType type, int limit = 0) {
+  InputField* MakeField(const std::string& name, Vec2 pos, InputField::ContentType type,
+                        int limit = 0) {
     Object* o = Panel(canvas, name, pos, {800, 150});
     Object* text = Rect(o, "Text", {0, 0}, {1, 1}, {}, {});
     auto* label = text->AddComponent<Label>();
@@ -163,7 +165,8 @@ TEST_F(InputFieldTest, TypeIntoFocusesReplacesAndEndsTheEdit) {
   EXPECT_TRUE(log.empty());
   ASSERT_TRUE(TypeInto(world(), *f, "a nickname too long"));
   EXPECT_EQ(f->text(), "a nickna");
-  EXPECT_EQ(log, (std::vector<std::string>{"select", "changed:a nickna", "end:a nickna", "deselect"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"select", "changed:a nickna", "end:a nickna", "deselect"}));
   f->interactable = false;
   EXPECT_FALSE(TypeInto(world(), *f, "x"));
 }

@@ -1,7 +1,8 @@
+#include "engine/ui/label.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/text/localization.h"
-#include "engine/ui/label.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace kivo::ui::test {
@@ -54,9 +55,11 @@ TEST_F(LabelTest, BestFitShrinksLongTextIntoItsRect) {
 TEST_F(LabelTest, LocalisedTextFollowsTheSelectedLocale) {
   auto& loc = text::Localization::Shared();
   ASSERT_TRUE(loc.LoadLocaleText(
-      R"({"locale": {"code": "EN", "name": "English"}, "tables": {"UiTest": {"hello": "Hello"}}})", "en"));
+      R"({"locale": {"code": "EN", "name": "English"}, "tables": {"UiTest": {"hello": "Hello"}}})",
+      "en"));
   ASSERT_TRUE(loc.LoadLocaleText(
-      R"({"locale": {"code": "FR", "name": "Français"}, "tables": {"UiTest": {"hello": "Bonjour"}}})", "fr"));
+      R"({"locale": {"code": "FR", "name": "Français"}, "tables": {"UiTest": {"hello": "Bonjour"}}})",
+      "fr"));
   ASSERT_TRUE(loc.SelectLocale("EN"));
   Label* label = MakeLabel({600, 200});
   label->SetLocalizedString({"UiTest", "hello"});

@@ -16,7 +16,8 @@ class PrefabTest : public UiTest {};
 
 TEST_F(PrefabTest, WidgetPrefabsLoadAndWork) {
   std::map<std::string, Object*> made;
-  for (const char* name : {"UiButton", "UiInputField", "UiToggle", "UiSlider", "UiScrollList", "UiDropdown"}) {
+  for (const char* name :
+       {"UiButton", "UiInputField", "UiToggle", "UiSlider", "UiScrollList", "UiDropdown"}) {
     SCOPED_TRACE(name);
     Object* o = world().layouts().Instantiate(std::string(name), canvas);
     ASSERT_TRUE(o);

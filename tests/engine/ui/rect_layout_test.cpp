@@ -18,12 +18,30 @@ TEST_F(RectLayoutTest, AnchorsPivotsAndSizesPlaceTheRectInItsParent) {
   // The parent is 1000 x 800 with its bottom-left corner at (100, 200).
   const Case cases[] = {
       {"centred", {.5f, .5f}, {.5f, .5f}, {0, 0}, {200, 100}, {.5f, .5f}, {500, 550, 200, 100}},
-      {"stretched with margins", {0, 0}, {1, 1}, {0, 0}, {-40, -20}, {.5f, .5f}, {120, 210, 960, 780}},
+      {"stretched with margins",
+       {0, 0},
+       {1, 1},
+       {0, 0},
+       {-40, -20},
+       {.5f, .5f},
+       {120, 210, 960, 780}},
       {"top-left corner", {0, 1}, {0, 1}, {10, -20}, {100, 50}, {0, 1}, {110, 930, 100, 50}},
       {"bottom-right corner", {1, 0}, {1, 0}, {-10, 10}, {50, 50}, {1, 0}, {1040, 210, 50, 50}},
       {"top bar", {0, 1}, {1, 1}, {0, 0}, {0, 100}, {.5f, 1}, {100, 900, 1000, 100}},
-      {"pivot at a corner", {.5f, .5f}, {.5f, .5f}, {0, 0}, {100, 100}, {1, 1}, {500, 500, 100, 100}},
-      {"offset from anchors", {.25f, 0}, {.75f, .5f}, {30, 40}, {0, 0}, {.5f, .5f}, {380, 240, 500, 400}},
+      {"pivot at a corner",
+       {.5f, .5f},
+       {.5f, .5f},
+       {0, 0},
+       {100, 100},
+       {1, 1},
+       {500, 500, 100, 100}},
+      {"offset from anchors",
+       {.25f, 0},
+       {.75f, .5f},
+       {30, 40},
+       {0, 0},
+       {.5f, .5f},
+       {380, 240, 500, 400}},
   };
   Object* parent = Rect(canvas, "Parent", {0, 0}, {0, 0}, {100, 200}, {1000, 800}, {0, 0});
   for (const Case& c : cases) {
@@ -94,12 +112,14 @@ TEST_F(RectLayoutTest, ContentSizeFitterTakesItsGroupsHeightBeforeDidLayout) {
   auto* group = content->AddComponent<VerticalLayoutGroup>();
   group->spacing = 10;
   group->childForceExpandHeight = false;
-  content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  content->AddComponent<ContentSizeFitter>()->verticalFit =
+      ContentSizeFitter::FitMode::PreferredSize;
   for (int i = 0; i < 3; ++i)
-    Rect(content, "Row", {0, 0}, {0, 0}, {}, {0, 0})->AddComponent<LayoutElement>()->preferredHeight = 100;
+    Rect(content, "Row", {0, 0}, {0, 0}, {}, {0, 0})
+        ->AddComponent<LayoutElement>()
+        ->preferredHeight = 100;
   float seen = -1;
-  canvas->GetComponent<Canvas>()->didLayout.AddListener(
-      [&] { seen = RectOf(*content).size().y; });
+  canvas->GetComponent<Canvas>()->didLayout.AddListener([&] { seen = RectOf(*content).size().y; });
   h.Step();
   EXPECT_FLOAT_EQ(seen, 320);
   ExpectRect(ScreenRect(*content), {0, 2560 - 320, 1440, 320});

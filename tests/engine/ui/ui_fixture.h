@@ -1,8 +1,8 @@
 #pragma once
 // A headless world with the event system and one root canvas, and small builders.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
