@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 kivo_install_deps
-kivo_build dev
+kivo_build dev -DKIVO_STRICT_SOURCES=ON
 ctest --preset dev -j"${KIVO_JOBS:-$(nproc)}" "$@"

@@ -22,11 +22,10 @@ kivo_install_deps() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# kivo_build PRESET: configure once, then build.
+# kivo_build PRESET [CMAKE ARGS...]: configure (quick when already done), then build.
 kivo_build() {
   local preset=$1
-  if [ ! -f "build/$preset/build.ninja" ]; then
-    cmake --preset "$preset" >/dev/null
-  fi
+  shift
+  cmake --preset "$preset" "$@" >/dev/null
   cmake --build --preset "$preset" -- -j"${KIVO_JOBS:-$(nproc)}"
 }
