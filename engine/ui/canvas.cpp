@@ -2,6 +2,7 @@
 
 #include "engine/runtime/registry.h"
 #include "engine/ui/layout_pass.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 
 namespace kivo::ui {

@@ -3,6 +3,7 @@
 #include "engine/runtime/object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/layout_pass.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 
 namespace kivo::ui {
@@ -15,6 +16,10 @@ void Graphic::Draw(DrawList& list) {
   // The renderer may walk disabled components; a disabled graphic shows nothing.
   if (!enabled()) return;
   EnsureLayout(object());
+  // Rows scrolled out of a view cost nothing (no text is rasterised for them).
+  if (const Rect* clip = DrawClip())
+    if (auto* rt = object().GetComponent<RectTransform>(); rt && !Overlaps(rt->CanvasRect(), *clip))
+      return;
   DrawGraphic(list);
 }
 

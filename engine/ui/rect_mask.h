@@ -23,4 +23,10 @@ class RectMask : public Component, public Drawable {
 // above it. Empty when nothing of it can show.
 Rect ClipRectOf(const Object& object);
 
+// The clip of the masks being drawn (the renderer is inside their subtrees), or null when
+// none is; graphics entirely outside it are not drawn.
+const Rect* DrawClip();
+// Forgets the masks of an earlier draw (each root canvas starts afresh).
+void ResetDrawClip();
+
 }  // namespace kivo::ui

@@ -128,8 +128,18 @@ TEST_F(ControlsTest, ScrollViewClipsPressesAndVisibilityOfItsContent) {
   h.Step();
   EXPECT_FALSE(IsVisible(far->object()));
   EXPECT_FALSE(Tap(world(), far->object()));
+  // Drawn in hierarchy order, as the renderer does, a row outside the mask adds nothing.
+  auto drawn = [&] {
+    DrawList list;
+    scroll->object().GetComponent<RectMask>()->Draw(list);
+    far->object().GetComponent<Image>()->Draw(list);
+    scroll->object().GetComponent<RectMask>()->DrawAfterChildren(list);
+    return list.items().size();
+  };
+  EXPECT_EQ(drawn(), 2u);  // the clip's push and pop
   scroll->SetVerticalNormalizedPosition(0);
   EXPECT_TRUE(IsVisible(far->object()));
+  EXPECT_EQ(drawn(), 3u);
   EXPECT_TRUE(Tap(world(), far->object()));
   EXPECT_EQ(clicks, 1);
 }
