@@ -15,7 +15,8 @@ KIVO_REGISTER_COMPONENT(ArabicInput)
 
 ArabicInput::~ArabicInput() {
   // The input may have gone first; its listeners went with it.
-  if (auto* input = input_.Get(); input && listener_) input->onValueChanged.RemoveListener(listener_);
+  if (auto* input = input_.Get(); input && listener_)
+    input->onValueChanged.RemoveListener(listener_);
 }
 
 std::string ArabicInput::DidLoadLayout() {

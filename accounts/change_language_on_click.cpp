@@ -80,7 +80,9 @@ void ChangeLanguageOnClick::UpdateText() {
   ShowOnly(currentLanguageIndex);
 }
 
-void ChangeLanguageOnClick::ReloadScene() { world().ReloadScene(); }
+void ChangeLanguageOnClick::ReloadScene() {
+  world().ReloadScene();
+}
 
 void ChangeLanguageOnClick::ShowOnly(int index) {
   for (size_t i = 0; i < languageTexts.size(); ++i)

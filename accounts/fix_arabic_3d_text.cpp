@@ -35,9 +35,10 @@ void FixArabic3DText::Awake() {
   // The label would put the unshaped text back on each change of language.
   ownEntry_ = label_->localizedString;
   label_->localizedString = {};
-  subscription_ = text::LocaleSubscription(text::Localization::Shared(), [self](const text::Locale&) {
-    if (self) self->OnTextUpdate(text::Localization::Shared().Get(self->ownEntry_));
-  });
+  subscription_ =
+      text::LocaleSubscription(text::Localization::Shared(), [self](const text::Locale&) {
+        if (self) self->OnTextUpdate(text::Localization::Shared().Get(self->ownEntry_));
+      });
   OnTextUpdate(text::Localization::Shared().Get(ownEntry_));
 }
 

@@ -12,7 +12,9 @@ namespace kivo {
 
 namespace {
 
-bool IsCentred(const ui::Label& label) { return static_cast<int>(label.alignment) % 3 == 1; }
+bool IsCentred(const ui::Label& label) {
+  return static_cast<int>(label.alignment) % 3 == 1;
+}
 
 // The size the label shows now: after best fit once its rect has been laid out (before that
 // best fit would measure a default rect and lock the text small).
@@ -48,7 +50,9 @@ void FixArabicText::SetLineSpacing(ui::Label& label, float hundredths) {
   label.lineSpacing = 1 + hundredths / 100;
 }
 
-float FixArabicText::LineSpacingOf(const ui::Label& label) { return (label.lineSpacing - 1) * 100; }
+float FixArabicText::LineSpacingOf(const ui::Label& label) {
+  return (label.lineSpacing - 1) * 100;
+}
 
 void FixArabicText::ReverseLines(ui::Label& label, bool isAlignedToRight) {
   if (!IsArabicLocale()) return;

@@ -4,10 +4,9 @@
 //
 // Layout: {"type": "LanguageManager"} (the three locales default to "EN", "AR" and "FR";
 // "SetLanguage" can be bound with a locale code as argument).
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/runtime/component.h"
 

@@ -26,16 +26,20 @@ void LocalizeDropdown::OnEnable() {
   if (!started_) return;
   Follow();
   // The language may have changed while the list was hidden.
-  if (currentLocale != LanguageManager::SelectedCode()) UpdateDropdown(LanguageManager::SelectedCode());
+  if (currentLocale != LanguageManager::SelectedCode())
+    UpdateDropdown(LanguageManager::SelectedCode());
 }
 
-void LocalizeDropdown::OnDisable() { subscription_.Reset(); }
+void LocalizeDropdown::OnDisable() {
+  subscription_.Reset();
+}
 
 void LocalizeDropdown::Follow() {
   Ref<LocalizeDropdown> self(this);
-  subscription_ = text::LocaleSubscription(text::Localization::Shared(), [self](const text::Locale& l) {
-    if (self) self->UpdateDropdown(l.code);
-  });
+  subscription_ =
+      text::LocaleSubscription(text::Localization::Shared(), [self](const text::Locale& l) {
+        if (self) self->UpdateDropdown(l.code);
+      });
 }
 
 std::vector<std::string> LocalizeDropdown::GetLocalizedMonthNames() const {
@@ -56,8 +60,9 @@ void LocalizeDropdown::UpdateDropdown(std::string locale) {
   std::vector<ui::OptionData> shown;
   shown.reserve(options.size());
   for (const auto& option : options)
-    shown.push_back({FixArabicText::ConvertTextToArabic(text::Localization::Shared().Get(option.text)),
-                     option.sprite});
+    shown.push_back(
+        {FixArabicText::ConvertTextToArabic(text::Localization::Shared().Get(option.text)),
+         option.sprite});
   dropdown_->AddOptions(shown);
   dropdown_->SetValueWithoutNotify(selectedOptionIndex);
   dropdown_->RefreshShownValue();

@@ -18,9 +18,13 @@ void ScrollUIOnKeyboard::Start() {
   if (auto* rt = containerRect.Get()) startPosition = rt->anchoredPosition;
 }
 
-void ScrollUIOnKeyboard::MoveContainerUp() { MoveTo(kRaisedHeight); }
+void ScrollUIOnKeyboard::MoveContainerUp() {
+  MoveTo(kRaisedHeight);
+}
 
-void ScrollUIOnKeyboard::MoveContainerDown() { MoveTo(startPosition.y); }
+void ScrollUIOnKeyboard::MoveContainerDown() {
+  MoveTo(startPosition.y);
+}
 
 void ScrollUIOnKeyboard::MoveTo(float height) {
   ui::RectTransform* rt = containerRect.Get();
@@ -31,13 +35,14 @@ void ScrollUIOnKeyboard::MoveTo(float height) {
   // A field left for another one reverses the slide from where it is.
   move_.Kill();
   Ref<ui::RectTransform> target(rt);
-  move_ = anim::To(
-              anim::TweenOwner(*rt), [target] { return target ? target->anchoredPosition.y : 0.0f; },
-              [target](float y) {
-                if (target) target->anchoredPosition.y = y;
-              },
-              height, kDuration)
-              .SetEase(anim::Ease::Linear);
+  move_ =
+      anim::To(
+          anim::TweenOwner(*rt), [target] { return target ? target->anchoredPosition.y : 0.0f; },
+          [target](float y) {
+            if (target) target->anchoredPosition.y = y;
+          },
+          height, kDuration)
+          .SetEase(anim::Ease::Linear);
 }
 
 }  // namespace kivo

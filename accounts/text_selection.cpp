@@ -23,7 +23,9 @@ void TextSelection::OnTextClick() {
   Paint(myColor);
 }
 
-void TextSelection::SetColorToGray() { Paint(initColor); }
+void TextSelection::SetColorToGray() {
+  Paint(initColor);
+}
 
 void TextSelection::ResetTextColors() {
   // Hidden tabs too, so that none shows a stale highlight when it appears.

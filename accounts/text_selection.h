@@ -17,7 +17,7 @@ class Label;
 class TextSelection : public Component {
   KIVO_COMPONENT(TextSelection)
  public:
-  ui::StyleColor myColor{1, 1, 1, 1};    // chosen
+  ui::StyleColor myColor{1, 1, 1, 1};             // chosen
   ui::StyleColor initColor{0.5f, 0.5f, 0.5f, 1};  // not chosen
   bool mainText = false;  // starts chosen: keeps the colour the layout gives it
 

@@ -25,13 +25,34 @@ std::string UiTextTypeWriter::DidLoadLayout() {
 }
 
 void UiTextTypeWriter::Start() {
+  started_ = true;
   if (ui::Label* main = mainText.Get()) storytext = main->text;
   childFull_.clear();
   for (auto& child : childTexts) {
     ui::Label* label = child.Get();
     childFull_.push_back(label ? label->text : std::string());
-    if (label) label->object().SetActive(false);
   }
+  Begin();
+}
+
+void UiTextTypeWriter::OnEnable() {
+  // Hiding stopped the typing half-way.
+  if (started_) Restart();
+}
+
+void UiTextTypeWriter::Restart() {
+  StopAllTasks();
+  typing_.Reset(nullptr);
+  if (ui::Label* main = mainText.Get()) main->text = storytext;
+  for (size_t i = 0; i < childTexts.size() && i < childFull_.size(); ++i)
+    if (ui::Label* label = childTexts[i].Get()) label->text = childFull_[i];
+  isTextFinished = false;
+  Begin();
+}
+
+void UiTextTypeWriter::Begin() {
+  for (auto& child : childTexts)
+    if (ui::Label* label = child.Get()) label->object().SetActive(false);
   StartTask(Story());
 }
 
@@ -41,6 +62,7 @@ void UiTextTypeWriter::Update() {
 
 void UiTextTypeWriter::Finish() {
   StopAllTasks();
+  typing_.Reset(nullptr);
   if (ui::Label* main = mainText.Get()) main->text = storytext;
   for (size_t i = 0; i < childTexts.size(); ++i) {
     ui::Label* label = childTexts[i].Get();
@@ -63,30 +85,50 @@ Task<> UiTextTypeWriter::Story() {
   }
 }
 
+void UiTextTypeWriter::LateUpdate() {
+  // Checked before the frame is drawn, so the arriving full text never shows.
+  if (ui::Label* label = typing_.Get(); label && label->text != written_) TakeText();
+}
+
+void UiTextTypeWriter::TakeText() {
+  ui::Label* label = typing_.Get();
+  if (!label) return;
+  full_ = ui::utf8::Decode(label->text);
+  if (typingChild_ == kMain) {
+    storytext = label->text;
+  } else if (typingChild_ < childFull_.size()) {
+    childFull_[typingChild_] = label->text;
+  }
+  label->text.clear();
+  written_.clear();
+  typingStart_ = world().time().time;
+  shown_ = 0;
+}
+
 Task<> UiTextTypeWriter::Type(ui::Label* label, size_t child) {
   if (!label) co_return;
-  Ref<ui::Label> target(label);
-  // Shown again, a label may have re-read its localised text: that is the text to type.
-  const std::u32string full = ui::utf8::Decode(label->text);
-  if (child != kMain && child < childFull_.size()) childFull_[child] = label->text;
+  typing_.Reset(label);
+  typingChild_ = child;
+  TakeText();
   const bool fromRight = FixArabicText::IsArabicLocale();
-  label->text.clear();
-  const double start = world().time().time;
-  size_t shown = 0;
   // Characters are due by elapsed time, so a slow frame shows several at once.
-  while (shown < full.size()) {
-    size_t due = full.size();
+  while (shown_ < full_.size()) {
+    co_await NextFrame{};
+    ui::Label* target = typing_.Get();
+    if (!target) co_return;
+    size_t due = full_.size();
     if (speed > 0) {
-      const double elapsed = world().time().time - start;
-      due = std::min(full.size(), static_cast<size_t>(std::floor(elapsed / speed + 1e-6)));
+      const double elapsed = world().time().time - typingStart_;
+      due = std::min(full_.size(), static_cast<size_t>(std::floor(elapsed / speed + 1e-6)));
     }
-    if (due > shown) {
-      shown = due;
-      if (!target) co_return;
-      target->text = ui::utf8::Encode(fromRight ? full.substr(full.size() - shown) : full.substr(0, shown));
+    if (due > shown_) {
+      shown_ = due;
+      written_ = ui::utf8::Encode(fromRight ? full_.substr(full_.size() - shown_)
+                                            : full_.substr(0, shown_));
+      target->text = written_;
     }
-    if (shown < full.size()) co_await NextFrame{};
   }
+  typing_.Reset(nullptr);
 }
 
 }  // namespace kivo

@@ -23,9 +23,11 @@ class ArabicTextTest : public ::testing::Test {
   ArabicTextTest() {
     auto& loc = text::Localization::Shared();
     loc.LoadLocaleText(R"({"locale": {"code": "EN", "name": "English", "rightToLeft": false},
-        "tables": {"AccountsTest": {"hello": "Welcome to Kivo", "score": "Score 12"}}})", "test-en");
+        "tables": {"AccountsTest": {"hello": "Welcome to Kivo", "score": "Score 12"}}})",
+                       "test-en");
     loc.LoadLocaleText(R"({"locale": {"code": "AR", "name": "العربية", "rightToLeft": true},
-        "tables": {"AccountsTest": {"hello": "مرحبا بكم في كيفو", "score": "النتيجة 12"}}})", "test-ar");
+        "tables": {"AccountsTest": {"hello": "مرحبا بكم في كيفو", "score": "النتيجة 12"}}})",
+                       "test-ar");
     loc.SelectLocale("EN");
   }
   ~ArabicTextTest() override { text::Localization::Shared().SelectLocale("EN"); }
@@ -181,7 +183,8 @@ TEST_F(ArabicTextTest, QuestionLinesStackUpAndTheTopOffsetGoes) {
   EXPECT_EQ(Spacing(*label), FixArabicText::kQuestionLineSpacing);
   EXPECT_EQ(label->alignment, ui::TextAnchor::MiddleCenter);
   EXPECT_EQ(label->resizeTextMaxSize, 50);
-  auto offsetMin = rt.anchoredPosition - Vec2{rt.sizeDelta.x * rt.pivot.x, rt.sizeDelta.y * rt.pivot.y};
+  auto offsetMin =
+      rt.anchoredPosition - Vec2{rt.sizeDelta.x * rt.pivot.x, rt.sizeDelta.y * rt.pivot.y};
   auto offsetMax = rt.anchoredPosition +
                    Vec2{rt.sizeDelta.x * (1 - rt.pivot.x), rt.sizeDelta.y * (1 - rt.pivot.y)};
   EXPECT_FLOAT_EQ(offsetMax.x, -30);
@@ -201,7 +204,8 @@ TEST_F(ArabicTextTest, LineFixLeavesOtherLanguagesAlone) {
 
 class ArabicInputTest : public ArabicTextTest {
  protected:
-  ui::InputField* MakeInput(bool arabic, ui::InputField::ContentType type = ui::InputField::ContentType::Standard) {
+  ui::InputField* MakeInput(
+      bool arabic, ui::InputField::ContentType type = ui::InputField::ContentType::Standard) {
     Object* o = h.world().CreateObject("Field");
     o->SetActive(false);
     auto* input = o->AddComponent<ui::InputField>();

@@ -88,8 +88,8 @@ TEST_F(LanguageButtonTest, PressesCycleThroughTheLanguagesAndKeepEachChoice) {
     const char* name;
   };
   // From the last language back to the first.
-  const Step steps[] = {{"FR", 1, "Français"}, {"AR", 2, "العربية"}, {"EN", 0, "English"},
-                        {"FR", 1, "Français"}};
+  const Step steps[] = {
+      {"FR", 1, "Français"}, {"AR", 2, "العربية"}, {"EN", 0, "English"}, {"FR", 1, "Français"}};
   for (const auto& s : steps) {
     button->OnClickLanguageText();
     EXPECT_EQ(Selected(), s.code);

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "accounts/fix_arabic_text.h"
@@ -98,7 +97,9 @@ TEST(TranslateLocation, ShowsTheStoredLocationInTheSelectedLanguage) {
     const char* stored;
     const char* shown;
   };
-  const Case cases[] = {{"EN", "ﺲﺑﺎﻗ", "Gabes"}, {"FR", "Gabes", "Gabès"}, {"AR", "Béja", "ﺔﺟﺎﺑ"},
+  const Case cases[] = {{"EN", "ﺲﺑﺎﻗ", "Gabes"},
+                        {"FR", "Gabes", "Gabès"},
+                        {"AR", "Béja", "ﺔﺟﺎﺑ"},
                         {"AR", "Paris", "Paris"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(loc.SelectLocale(c.locale));

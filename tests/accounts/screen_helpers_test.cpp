@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "accounts/custom_localized_string_event.h"
 #include "accounts/fix_arabic_text.h"
 #include "accounts/responsive_text.h"
 #include "accounts/scroll_ui_on_keyboard.h"
@@ -29,7 +31,8 @@ class TypeWriterTest : public ::testing::Test {
     auto* writer = root->AddComponent<UiTextTypeWriter>();
     writer->mainText.Reset(main);
     for (size_t i = 0; i < lines.size(); ++i) {
-      auto* child = h.world().CreateObject("Line" + std::to_string(i), root)->AddComponent<ui::Label>();
+      auto* child =
+          h.world().CreateObject("Line" + std::to_string(i), root)->AddComponent<ui::Label>();
       child->text = lines[i];
       children.push_back(child);
       writer->childTexts.emplace_back(child);
@@ -75,7 +78,8 @@ TEST_F(TypeWriterTest, ArabicIsRevealedFromTheRightEnd) {
   h.Step(0.02);
   std::u32string full = ui::utf8::Decode(shaped);
   std::vector<std::string> expected{""};
-  for (size_t n = 1; n <= full.size(); ++n) expected.push_back(ui::utf8::Encode(full.substr(full.size() - n)));
+  for (size_t n = 1; n <= full.size(); ++n)
+    expected.push_back(ui::utf8::Encode(full.substr(full.size() - n)));
   EXPECT_EQ(Watch(main, 0.1 * static_cast<double>(full.size()) + 0.1), expected);
   EXPECT_EQ(writer->storytext, shaped);
 }
@@ -95,6 +99,36 @@ TEST_F(TypeWriterTest, APressShowsEverythingAndMarksTheStoryFinished) {
   h.Advance(3);  // typing stopped
   EXPECT_EQ(main->text, "A long story");
   EXPECT_EQ(children[1]->text, "Two");
+}
+
+// Localised labels receive their text when they start, which may come after the typewriter's
+// start: the arriving text is what gets typed, and what a press shows.
+TEST_F(TypeWriterTest, TypesTheTextALabelReceivesWhileTyping) {
+  text::Localization::Shared().LoadLocaleText(
+      R"({"locale": {"code": "EN", "name": "English", "rightToLeft": false},
+          "tables": {"TypeWriterTest": {"story": "Once", "line": "Upon"}}})",
+      "test-en");
+  auto* writer = Make("placeholder", {"placeholder"});
+  main->object().AddComponent<CustomLocalizedStringEvent>()->localizedString = {"TypeWriterTest",
+                                                                                "story"};
+  children[0]->object().AddComponent<CustomLocalizedStringEvent>()->localizedString = {
+      "TypeWriterTest", "line"};
+  EXPECT_EQ(Watch(main, 0.5),
+            (std::vector<std::string>{"placeholder", "", "O", "On", "Onc", "Once"}));
+  EXPECT_EQ(writer->storytext, "Once");
+  h.Advance(1.05);
+  std::vector<std::string> line = Watch(children[0], 0.5);
+  EXPECT_EQ(line.back(), "Upon");
+  EXPECT_EQ(std::count(line.begin(), line.end(), "placeholder"), 0);
+
+  // Shown again, the story starts over.
+  writer->object().SetActive(false);
+  writer->object().SetActive(true);
+  EXPECT_FALSE(children[0]->object().activeSelf());
+  h.world().input().PointerDown(0, {1, 1});
+  h.Step(0.02);
+  EXPECT_EQ(main->text, "Once");
+  EXPECT_EQ(children[0]->text, "Upon");
 }
 
 TEST(ScrollUIOnKeyboard, SlidesUpToFiveHundredAndBackAtConstantSpeed) {
@@ -157,8 +191,8 @@ TEST(ResponsiveText, HidesOnScreensThatAreNotTall) {
     Vec2 size;
     bool shown;
   };
-  const Case cases[] = {{{1000, 1780}, true}, {{1000, 1330}, false}, {{1000, 1550}, false},
-                        {{1080, 2400}, true}};
+  const Case cases[] = {
+      {{1000, 1780}, true}, {{1000, 1330}, false}, {{1000, 1550}, false}, {{1080, 2400}, true}};
   for (const auto& c : cases) {
     test::Harness h;
     ResponsiveText::screenSize = [&] { return c.size; };
