@@ -221,7 +221,10 @@ TEST_F(ControlsTest, ToggleGroupKeepsOneToggleOn) {
   std::vector<std::pair<int, bool>> events;
   for (int i = 0; i < 3; ++i) {
     Object* o = Panel(canvas, "Toggle" + std::to_string(i), {i * 200.f, 0}, {150, 150});
+    Object* tick = Rect(o, "Tick", {0, 0}, {1, 1}, {}, {});
+    tick->AddComponent<Image>()->raycastTarget = false;
     auto* t = o->AddComponent<Toggle>();
+    t->graphic.Reset(tick->GetComponent<Image>());
     t->SetIsOnWithoutNotify(i == 0);
     t->SetGroup(group);
     t->onValueChanged.AddListener([&events, i](bool on) { events.emplace_back(i, on); });
@@ -231,6 +234,9 @@ TEST_F(ControlsTest, ToggleGroupKeepsOneToggleOn) {
   ASSERT_TRUE(Tap(world(), toggles[2]->object()));
   EXPECT_FALSE(toggles[0]->isOn());
   EXPECT_TRUE(toggles[2]->isOn());
+  // The check mark of a toggle that is off is hidden.
+  EXPECT_FALSE(IsVisible(*toggles[0]->object().Find("Tick")));
+  EXPECT_TRUE(IsVisible(*toggles[2]->object().Find("Tick")));
   // The others turn off first, then the toggle that was pressed reports.
   EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{0, false}, {2, true}}));
   ASSERT_TRUE(Tap(world(), toggles[2]->object()));  // the last one on stays on
