@@ -1,0 +1,316 @@
+#include "core/api.h"
+
+#include <vector>
+
+#include "core/internet_connection_manager.h"
+#include "core/settings_keys.h"
+#include "core/store_keys.h"
+#include "engine/json/escape.h"
+#include "engine/net/http_client.h"
+#include "engine/runtime/layout.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/registry.h"
+#include "engine/runtime/settings.h"
+#include "engine/runtime/time.h"
+#include "engine/runtime/world.h"
+#include "engine/store/local_store.h"
+
+namespace kivo {
+
+namespace {
+
+using net::HttpMethod;
+using net::HttpResponse;
+
+constexpr double kAwaitCheckSeconds = 0.2;
+constexpr double kNoOverlay = -1;
+constexpr double kOverlayWithoutTimer = 0;
+
+// How one operation sends its request.
+struct Spec {
+  HttpMethod method = HttpMethod::Get;
+  bool json = false;                        // "Content-Type: application/json"
+  const keys::StoreKey* bearer = nullptr;  // "Authorization" from this store key
+  double overlay = kNoOverlay;              // seconds of the safety timer; 0: none
+  bool put = false;                         // the one-at-a-time rule of Put
+  bool apiKey = false;                      // "x-api-key" from the settings
+};
+
+std::string StoredText(std::string_view key) {
+  LocalStore* store = LocalStore::Current();
+  return store ? store->GetString(key) : std::string();
+}
+
+// Built when the request is sent, so the bearer is the text stored at that moment.
+net::HttpRequest Build(const Spec& spec, std::string url, std::string body) {
+  net::HttpRequest request;
+  request.method = spec.method;
+  request.url = std::move(url);
+  if (spec.json) request.headers.push_back({"Content-Type", "application/json"});
+  if (spec.apiKey)
+    request.headers.push_back(
+        {"x-api-key", Settings::Current().GetOr(std::string(settings::kGatewayApiKey), "")});
+  if (spec.bearer) request.headers.push_back({"Authorization", "Bearer " + StoredText(*spec.bearer)});
+  if (spec.method != HttpMethod::Get) request.body = std::move(body);
+  return request;
+}
+
+// Clears the Put flag when the request ends or when its task is stopped first.
+struct PutFlag {
+  bool held = false;
+  void Release() {
+    if (held) Api::isPutRunning = false;
+    held = false;
+  }
+  ~PutFlag() { Release(); }
+};
+
+// Removes the overlay it sits on after its safety time.
+class LoadingOverlayTimer : public Component {
+  KIVO_COMPONENT(LoadingOverlayTimer)
+ public:
+  void Begin(double seconds) {
+    StartTask([](LoadingOverlayTimer* self, double s) -> Task<> {
+      co_await WaitRealSeconds{s};
+      if (Api::loadingImageInstance == &self->object()) Api::loadingImageInstance.Reset(nullptr);
+      self->world().Destroy(&self->object());
+    }(this, seconds));
+  }
+};
+
+// One callback operation; DELIVER gets the transfer's outcome on the main loop.
+Task<> Call(Spec spec, std::string url, std::string body,
+            std::function<void(const HttpResponse&)> deliver) {
+  TaskRoot* root = detail::CurrentTask();
+  Component* owner = root ? root->owner : nullptr;
+  World* world = owner ? &owner->world() : World::Current();
+  if (spec.overlay != kNoOverlay) Api::ShowLoadingOverlay(spec.overlay);
+
+  PutFlag flag;
+  if (spec.put) {
+    if (Api::isPutRunning) {
+      log::Warning("Put coroutine is already running. Ignoring new request.");
+      co_return;
+    }
+    Api::isPutRunning = true;
+    flag.held = true;
+  }
+
+  auto outcome = std::make_shared<std::optional<HttpResponse>>();
+  if (!world) {
+    *outcome = HttpResponse{.error = "No world to send the request from"};
+  } else {
+    auto done = [outcome](const HttpResponse& r) { *outcome = r; };
+    auto& http = net::HttpClient::For(*world);
+    // Owned by the caller's component: when it goes, the transfer is aborted with the task.
+    if (owner)
+      http.Send(Build(spec, std::move(url), std::move(body)), done, owner->Life().Token());
+    else
+      http.Send(Build(spec, std::move(url), std::move(body)), done);
+    // Named: GCC 12 destroys temporaries of a co_await expression twice.
+    WaitUntil ended{[outcome] { return outcome->has_value(); }};
+    co_await ended;
+  }
+  flag.Release();
+
+  const HttpResponse& r = **outcome;
+  if (!r.ok) log::Error("Error: " + r.error);
+  deliver(r);
+
+  if (spec.overlay != kNoOverlay) {
+    co_await WaitRealSeconds{Api::loadingWaitTime};
+    Api::RemoveLoadingOverlay();
+  }
+}
+
+Task<> CallText(Spec spec, std::string url, std::string body, ApiCallback callback) {
+  return Call(spec, std::move(url), std::move(body),
+              [callback = std::move(callback)](const HttpResponse& r) {
+                if (callback) callback(r.ok ? ApiText(r.body) : ApiText());
+              });
+}
+
+ApiAnswer SendAwaitable(Spec spec, std::string url, std::string body) {
+  auto state = std::make_shared<ApiAnswer::State>();
+  if (spec.overlay != kNoOverlay) Api::ShowLoadingOverlay(spec.overlay);
+  World* world = World::Current();
+  if (!world) {
+    log::Error("Error: No world to send the request from");
+    state->ended = true;
+    return ApiAnswer(state);
+  }
+  net::HttpClient::For(*world).Send(Build(spec, std::move(url), std::move(body)),
+                                    [state](const HttpResponse& r) {
+                                      if (!r.ok) log::Error("Error: " + r.error);
+                                      if (r.ok) state->text = r.body;
+                                      state->ended = true;
+                                    });
+  return ApiAnswer(state);
+}
+
+constexpr Spec kPostJson{.method = HttpMethod::Post, .json = true};
+constexpr Spec kGet{.method = HttpMethod::Get};
+
+}  // namespace
+
+KIVO_REGISTER_COMPONENT(LoadingOverlayTimer)
+
+void ApiAnswer::await_suspend(std::coroutine_handle<> h) {
+  TaskRoot* root = detail::CurrentTask();
+  const Time* time = root ? &root->scheduler->time() : nullptr;
+  double next = time ? time->unscaledTime + kAwaitCheckSeconds : 0;
+  auto state = state_;
+  detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, [state, time, next]() mutable {
+                          if (!time) return state->ended;
+                          if (time->unscaledTime + 1e-9 < next) return false;
+                          while (next <= time->unscaledTime + 1e-9) next += kAwaitCheckSeconds;
+                          return state->ended;
+                        }});
+}
+
+Task<> Api::Post(std::string url, std::string bodyJsonString,
+                 std::function<void(std::string)> callback) {
+  return Call(kPostJson, std::move(url), std::move(bodyJsonString),
+              [callback = std::move(callback)](const HttpResponse& r) {
+                if (callback) callback(r.body);
+              });
+}
+
+Task<> Api::Post(std::string url, std::string bodyJsonString,
+                 std::function<void(std::string, bool)> callback) {
+  return Call(kPostJson, std::move(url), std::move(bodyJsonString),
+              [callback = std::move(callback)](const HttpResponse& r) {
+                if (callback) callback(r.body, r.ok);
+              });
+}
+
+ApiAnswer Api::PostAsync(std::string url, std::string bodyJsonString) {
+  return SendAwaitable(kPostJson, std::move(url), std::move(bodyJsonString));
+}
+
+Task<> Api::PostWithLoading(std::string url, std::string bodyJsonString, ApiCallback callback) {
+  Spec spec = kPostJson;
+  spec.overlay = kOverlayWithoutTimer;
+  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+}
+
+Task<> Api::PostWithApiKey(std::string url, std::string amount, ApiCallback callback) {
+  Spec spec = kPostJson;
+  spec.apiKey = true;
+  return CallText(spec, std::move(url), PaymentInitBody(amount), std::move(callback));
+}
+
+Task<> Api::PostWithBearerTokenVerifEmail(std::string url, std::string bodyJsonString,
+                                          ApiCallback callback) {
+  Spec spec = kPostJson;
+  spec.bearer = &keys::kTokenVerifMail;
+  spec.overlay = 10;
+  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+}
+
+Task<> Api::PostWithBearerToken(std::string url, std::string bodyJsonString,
+                                ApiCallback callback) {
+  Spec spec{.method = HttpMethod::Post, .json = false, .bearer = &keys::kToken, .overlay = 10};
+  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+}
+
+Task<> Api::PostWithBearerTokenAppJson(std::string url, std::string bodyJsonString,
+                                       ApiCallback callback) {
+  Spec spec = kPostJson;
+  spec.bearer = &keys::kToken;
+  spec.overlay = 10;
+  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+}
+
+Task<> Api::PostWithBearerTokenPasswordAppJson(std::string url, std::string bodyJsonString,
+                                               ApiCallback callback) {
+  Spec spec = kPostJson;
+  spec.bearer = &keys::kTokenPassword;
+  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+}
+
+Task<> Api::Put(std::string url, std::string bodyJsonString, ApiCallback callback) {
+  Spec spec{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken, .put = true};
+  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+}
+
+ApiAnswer Api::PutAsync(std::string url, std::string bodyJsonString) {
+  Spec spec{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken};
+  return SendAwaitable(spec, std::move(url), std::move(bodyJsonString));
+}
+
+Task<> Api::GetData(std::string _uri, ApiCallback callback) {
+  Spec spec{.bearer = &keys::kToken};
+  return CallText(spec, std::move(_uri), {}, std::move(callback));
+}
+
+Task<> Api::GetDataWithLoading(std::string _uri, ApiCallback callback) {
+  Spec spec{.bearer = &keys::kToken, .overlay = 10};
+  return CallText(spec, std::move(_uri), {}, std::move(callback));
+}
+
+ApiAnswer Api::GetDataWithLoadingAsync(std::string _uri) {
+  Spec spec{.bearer = &keys::kToken, .overlay = 3};
+  return SendAwaitable(spec, std::move(_uri), {});
+}
+
+ApiAnswer Api::GetDataAsync(std::string _uri) {
+  Spec spec{.bearer = &keys::kToken};
+  return SendAwaitable(spec, std::move(_uri), {});
+}
+
+ApiAnswer Api::GetDataWithoutTokenAsync(std::string _uri) {
+  return SendAwaitable(kGet, std::move(_uri), {});
+}
+
+Task<> Api::GetDataWithoutToken(std::string _uri, ApiCallback callback) {
+  return CallText(kGet, std::move(_uri), {}, std::move(callback));
+}
+
+std::string Api::PaymentInitBody(std::string_view amount) {
+  const Settings& s = Settings::Current();
+  const std::string wallet = s.GetOr(std::string(settings::kGatewayWalletId), "");
+  const std::string webhook = s.GetOr(std::string(settings::kGatewayWebhookUrl), "");
+  std::string body;
+  body += "{\"receiverWalletId\": " + JsonQuote(wallet);
+  body += ",\"token\": \"TND\"";
+  body += ",\"amount\": ";
+  body += amount;
+  body += ",\"type\": \"immediate\"";
+  body += ",\"acceptedPaymentMethods\": [\"wallet\", \"bank_card\", \"e-DINAR\"]";
+  body += ",\"lifespan\": 10";
+  body += ",\"webhook\": " + JsonQuote(webhook);
+  body += ",\"silentWebhook\": true}";
+  return body;
+}
+
+bool Api::OverlayShown() {
+  Object* overlay = loadingImageInstance.Get();
+  return overlay && !overlay->IsDestroying();
+}
+
+void Api::ShowLoadingOverlay(double safetySeconds) {
+  if (OverlayShown()) return;
+  loadingImageInstance.Reset(nullptr);
+  InternetConnectionManager* manager = InternetConnectionManager::instance;
+  if (!manager || manager->loadingPanel.Empty()) {
+    static bool told = false;
+    if (!told) log::Warning("No loading overlay: the screen has no InternetConnectionManager with a loadingPanel.");
+    told = true;
+    return;
+  }
+  Object* overlay = manager->world().layouts().Instantiate(manager->loadingPanel, nullptr);
+  if (!overlay) return;
+  loadingImageInstance.Reset(overlay);
+  if (safetySeconds > 0) overlay->AddComponent<LoadingOverlayTimer>()->Begin(safetySeconds);
+}
+
+void Api::RemoveLoadingOverlay() {
+  if (OverlayShown()) {
+    Object* overlay = loadingImageInstance.Get();
+    overlay->world().Destroy(overlay);
+  }
+  loadingImageInstance.Reset(nullptr);
+}
+
+}  // namespace kivo

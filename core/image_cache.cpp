@@ -1,0 +1,145 @@
+#include "core/image_cache.h"
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+
+#include "core/settings_keys.h"
+#include "engine/image/image_codec.h"
+#include "engine/platform/platform.h"
+#include "engine/runtime/settings.h"
+#include "engine/store/local_store.h"
+
+namespace kivo {
+
+namespace fs = std::filesystem;
+
+fs::path ImageCache::Root() {
+  if (auto dir = Settings::Current().Get(settings::kImageCacheDir); dir && !dir->empty())
+    return fs::path(*dir);
+  fs::path data = Platform::dataDir();
+  if (data.empty()) data = DefaultDataDir();
+  return data / "images";
+}
+
+std::string ImageCache::RemoveInvalidFileNameChars(std::string_view fileName) {
+  std::string out;
+  out.reserve(fileName.size());
+  for (char c : fileName) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string ImageCache::CacheName(std::string_view url) {
+  size_t slash = url.rfind('/');
+  std::string_view last = slash == std::string_view::npos ? url : url.substr(slash + 1);
+  size_t dot = last.rfind('.');
+  if (dot != std::string_view::npos) last = last.substr(0, dot);
+  return RemoveInvalidFileNameChars(last);
+}
+
+bool ImageCache::IsSafeName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return RemoveInvalidFileNameChars(name).size() == name.size();
+}
+
+std::string ImageCache::RoomFolder(std::string_view kind, std::string_view roomId) {
+  return std::string(kind) + "/" + RemoveInvalidFileNameChars(roomId) + "/";
+}
+
+std::optional<fs::path> ImageCache::PathOf(std::string_view folder, std::string_view name) {
+  if (!IsSafeName(name)) return std::nullopt;
+  fs::path path = Root();
+  // The folder is "" or parts each followed by "/".
+  size_t at = 0;
+  while (at < folder.size()) {
+    size_t slash = folder.find('/', at);
+    if (slash == std::string_view::npos) slash = folder.size();
+    std::string_view part = folder.substr(at, slash - at);
+    if (!IsSafeName(part)) return std::nullopt;
+    path /= std::string(part);
+    at = slash + 1;
+  }
+  path /= std::string(name);
+  return path;
+}
+
+bool ImageCache::Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+std::optional<std::vector<uint8_t>> ImageCache::Read(const fs::path& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = std::string("cannot open ") + path.string() + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "read failed for " + path.string();
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+bool ImageCache::Write(const fs::path& path, std::span<const uint8_t> bytes, std::string& error) {
+  static std::atomic<uint64_t> counter{0};
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  fs::path temp = path;
+  temp += ".part" + std::to_string(++counter);
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = std::string(std::strerror(errno));
+      return false;
+    }
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      error = "write failed";
+      fs::remove(temp, ec);
+      return false;
+    }
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    error = ec.message();
+    fs::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool ImageCache::Touch(const fs::path& path, std::string& error) {
+  std::error_code ec;
+  fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool ImageCache::IsPng(std::span<const uint8_t> bytes) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
+}
+
+std::optional<std::vector<uint8_t>> ImageCache::PngBytes(std::span<const uint8_t> downloaded,
+                                                         const ImageData& image,
+                                                         std::string& error) {
+  // A PNG that decoded is already the file we would write; encoding it again only costs time.
+  if (IsPng(downloaded)) return std::vector<uint8_t>(downloaded.begin(), downloaded.end());
+  return EncodePng(image, &error);
+}
+
+}  // namespace kivo

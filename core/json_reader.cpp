@@ -1,0 +1,152 @@
+#include "core/json_reader.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include "core/image_cache.h"
+#include "engine/image/image_codec.h"
+#include "engine/image/sprite_cache.h"
+#include "engine/net/http_client.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/registry.h"
+
+namespace kivo {
+
+KIVO_REGISTER_COMPONENT(JsonReader)
+
+namespace fs = std::filesystem;
+
+void JsonReader::Awake() { ClaimInstance(); }
+
+void JsonReader::Start() { CleanUpUnusedImages(); }
+
+std::shared_ptr<const Sprite> JsonReader::MakePictureSprite(ImageData image, std::string name) {
+  if (image.width <= 0 || image.height <= 0) return nullptr;
+  return MakeSprite(std::make_shared<const ImageData>(std::move(image)), std::move(name));
+}
+
+void JsonReader::DownloadImage(std::string url, SpriteCallback callback) {
+  StartTask(Download(std::move(url), true, std::move(callback)));
+}
+
+void JsonReader::DownloadImageWithoutSaving(std::string url, SpriteCallback callback) {
+  StartTask(Download(std::move(url), false, std::move(callback)));
+}
+
+Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback) {
+  auto deliver = [&callback](std::shared_ptr<const Sprite> sprite) {
+    if (callback) callback(std::move(sprite));
+  };
+  if (url.empty()) {
+    log::Error("Invalid URL provided.");
+    deliver(nullptr);
+    co_return;
+  }
+  const std::string name = ImageCache::CacheName(url);
+  if (!save) log::Info("Image Name: " + name);
+  const bool usableName = ImageCache::IsSafeName(name);
+  if (!usableName)
+    log::Warning("The picture " + url + " has no usable file name; it is not cached.");
+
+  if (usableName && ImageExists(name)) {
+    auto bytes = LoadImage(name);
+    if (!bytes) {
+      log::Error("Failed to load image: " + url);
+      deliver(nullptr);
+      co_return;
+    }
+    std::optional<ImageData> image = DecodeImage(*bytes);
+    std::shared_ptr<const Sprite> sprite = image ? MakePictureSprite(std::move(*image), name) : nullptr;
+    if (!sprite) {
+      log::Error("Failed to create sprite from texture: " + url);
+      deliver(nullptr);
+      co_return;
+    }
+    UpdateLastUsageTimestamp(name);
+    deliver(std::move(sprite));
+    co_return;
+  }
+
+  Future<net::HttpResponse> answer = net::HttpClient::For(world()).Send(
+      {.method = net::HttpMethod::Get, .url = url, .kind = net::HttpResultKind::Bytes});
+  net::HttpResponse r = co_await answer;
+  if (!r.ok) {
+    log::Error("Failed to download image from " + url + ": " + r.error);
+    deliver(nullptr);
+    co_return;
+  }
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size());
+  std::optional<ImageData> image = DecodeImage(bytes);
+  if (!image || image->width <= 0) {
+    log::Error("Failed to download image from " + url + ": Texture is null.");
+    deliver(nullptr);
+    co_return;
+  }
+  if (save && usableName) {
+    std::string error;
+    auto png = ImageCache::PngBytes(bytes, *image, error);
+    if (!png)
+      log::Error("Error saving image " + name + ": " + error);
+    else
+      SaveImage(name, *png);
+  }
+  deliver(MakePictureSprite(std::move(*image), name));
+}
+
+bool JsonReader::ImageExists(std::string_view imageName) const {
+  auto path = ImageCache::PathOf("", imageName);
+  return path && ImageCache::Exists(*path);
+}
+
+std::optional<std::vector<uint8_t>> JsonReader::LoadImage(std::string_view imageName) const {
+  std::string error = "not a usable file name";
+  std::optional<std::vector<uint8_t>> bytes;
+  if (auto path = ImageCache::PathOf("", imageName)) bytes = ImageCache::Read(*path, error);
+  if (!bytes) log::Error("Error loading image " + std::string(imageName) + ": " + error);
+  return bytes;
+}
+
+bool JsonReader::SaveImage(std::string_view imageName, std::span<const uint8_t> imageBytes) const {
+  std::string error = "not a usable file name";
+  auto path = ImageCache::PathOf("", imageName);
+  if (path && ImageCache::Write(*path, imageBytes, error)) return true;
+  log::Error("Error saving image " + std::string(imageName) + ": " + error);
+  return false;
+}
+
+void JsonReader::UpdateLastUsageTimestamp(std::string_view imageName) const {
+  std::string error = "not a usable file name";
+  auto path = ImageCache::PathOf("", imageName);
+  if (path && ImageCache::Touch(*path, error)) return;
+  log::Error("Error updating timestamp for " + std::string(imageName) + ": " + error);
+}
+
+std::string JsonReader::RemoveInvalidFileNameChars(std::string_view fileName) {
+  return ImageCache::RemoveInvalidFileNameChars(fileName);
+}
+
+void JsonReader::CleanUpUnusedImages() const {
+  const fs::path root = ImageCache::Root();
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return;
+  const auto limit = fs::file_time_type::clock::now() -
+                     std::chrono::duration_cast<fs::file_time_type::duration>(
+                         std::chrono::duration<double>(kUnusedSeconds));
+  // Collected first: deleting while the directory is walked may skip entries.
+  std::vector<fs::path> unused;
+  for (const auto& entry : fs::directory_iterator(root, ec)) {
+    std::error_code fileEc;
+    if (!entry.is_regular_file(fileEc) || !entry.path().filename().string().ends_with(".png")) continue;
+    auto written = entry.last_write_time(fileEc);
+    if (!fileEc && written < limit) unused.push_back(entry.path());
+  }
+  for (const fs::path& path : unused) {
+    log::Info("Deleting image: " + path.string());
+    std::error_code removeEc;
+    if (!fs::remove(path, removeEc) || removeEc)
+      log::Error("Error deleting image " + path.string() + ": " +
+                 (removeEc ? removeEc.message() : std::string("no such file")));
+  }
+}
+
+}  // namespace kivo

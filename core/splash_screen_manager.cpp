@@ -1,0 +1,202 @@
+#include "core/splash_screen_manager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/constants.h"
+#include "core/image_cache.h"
+#include "core/json_reader.h"
+#include "core/store_keys.h"
+#include "engine/image/image_codec.h"
+#include "engine/json/record.h"
+#include "engine/net/http_client.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/registry.h"
+#include "engine/runtime/world.h"
+#include "engine/store/local_store.h"
+
+namespace kivo {
+
+KIVO_REGISTER_COMPONENT(SplashScreenManager)
+
+namespace {
+
+size_t BillboardCount(const SplashScreenManager::Details& details) {
+  size_t n = 0;
+  for (const auto* list : details.Billboards()) n += list->size();
+  return n;
+}
+
+}  // namespace
+
+std::string SplashScreenManager::DidLoadLayout() {
+  if (!slider) return "slider: a progress bar is required";
+  if (!sliderText) return "sliderText: a label is required";
+  return {};
+}
+
+void SplashScreenManager::Start() {
+  if (sliderText) sliderText->SetText("0%");
+  if (slider) slider->SetValueWithoutNotify(0);
+  myJsonReader = JsonReader::instance;
+  url = Constants::ip + Constants::loadingPath;
+  progressImages = 0;
+  StartTask(LoadingTask());
+  StartTask(RoutingDelay());
+}
+
+void SplashScreenManager::Update() {
+  if (sliderText) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02ld%%", std::lround(percentage_progress));
+    if (sliderText->text != text) sliderText->SetText(text);
+  }
+  if (totalImages > 0 && progressImages >= totalImages) StartTask(CheckConditionsAndLoadMain());
+}
+
+Task<> SplashScreenManager::RoutingDelay() {
+  co_await WaitRealSeconds{kRoutingDelaySeconds};
+  StartAfterCertainTime();
+}
+
+void SplashScreenManager::StartAfterCertainTime() { StartTask(CheckConditionsAndLoadMain()); }
+
+bool SplashScreenManager::isLoggedIn() const {
+  LocalStore* store = LocalStore::Current();
+  return store && store->HasKey(keys::kToken) && !store->GetString(keys::kToken).empty();
+}
+
+Task<> SplashScreenManager::CheckConditionsAndLoadMain() {
+  // One scene request per start-up screen: a missing scene is logged once, not every frame.
+  if (routeRequested_) co_return;
+  routeRequested_ = true;
+  world().LoadScene(std::string(isLoggedIn() ? kMainScene : kAuthScene));
+}
+
+float SplashScreenManager::CountImages(const Root& root) {
+  size_t n = root.ads.size();
+  for (const Game& game : root.games) n += game.images.size();
+  for (const RegularRoom& room : root.regularRooms) {
+    n += 2;
+    if (room.details) n += room.details->bonusLevel ? 1 : BillboardCount(*room.details);
+  }
+  for (const EndlessRoom& room : root.endlessRooms) {
+    n += 2;
+    if (room.details) n += BillboardCount(*room.details);
+  }
+  n += root.avatarIcons.size() + root.themes.size();
+  return static_cast<float>(n);
+}
+
+std::vector<SplashScreenManager::Fetch> SplashScreenManager::Fetches(const Root& root) {
+  std::vector<Fetch> out;
+  auto intoRoot = [&out](const std::vector<std::string>& list) {
+    for (const std::string& u : list) out.push_back({u, ""});
+  };
+  intoRoot(root.avatarIcons);
+  intoRoot(root.themes);
+  intoRoot(root.ads);
+  for (const Game& game : root.games) intoRoot(game.images);
+  auto rooms = [&out](const std::vector<RegularRoom>& list, std::string_view kind, bool bonus) {
+    for (const RegularRoom& room : list) {
+      out.push_back({room.product, ""});
+      out.push_back({room.partner, ""});
+      if (!room.details) continue;
+      if (bonus && room.details->bonusLevel) {
+        out.push_back({*room.details->bonusLevel, ""});
+        continue;
+      }
+      const std::string folder = ImageCache::RoomFolder(kind, room.id);
+      for (const auto* billboards : room.details->Billboards())
+        for (const std::string& u : *billboards) out.push_back({u, folder});
+    }
+  };
+  rooms(root.regularRooms, ImageCache::kRegularRoomFolder, true);
+  rooms(root.endlessRooms, ImageCache::kEndlessRoomFolder, false);
+  return out;
+}
+
+Task<> SplashScreenManager::LoadingTask() {
+  // The loading request carries no header: it is made before anyone signs in.
+  Future<net::HttpResponse> answer = net::HttpClient::For(world()).Send({.url = url});
+  net::HttpResponse r = co_await answer;
+  if (!r.ok) {
+    log::Error("Error: " + r.error);
+    co_return;
+  }
+  JsonResult<Root> root = FromJson<Root>(r.body);
+  if (!root) {
+    log::Error("Error: " + (root.null ? std::string("empty loading answer") : root.error));
+    co_return;
+  }
+  totalImages = CountImages(*root);
+  for (const Fetch& fetch : Fetches(*root)) LoadImageAndSaveInDisk(fetch.url, {}, fetch.folder);
+}
+
+std::string SplashScreenManager::RemoveInvalidFileNameChars(std::string_view fileName) {
+  return ImageCache::RemoveInvalidFileNameChars(fileName);
+}
+
+bool SplashScreenManager::ImageExists(std::string_view folderName, std::string_view name) const {
+  auto path = ImageCache::PathOf(folderName, name);
+  return path && ImageCache::Exists(*path);
+}
+
+void SplashScreenManager::LoadImageAndSaveInDisk(const std::string& pictureUrl, const std::string&,
+                                                 const std::string& folderName) {
+  const std::string name = ImageCache::CacheName(pictureUrl);
+  auto path = ImageCache::PathOf(folderName, name);
+  if (!path) {
+    log::Error("Error: the picture " + pictureUrl + " in \"" + folderName +
+               "\" has no usable file name; it is not fetched.");
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(path->parent_path(), ec);
+  if (ImageCache::Exists(*path)) {
+    CountImage();
+    return;
+  }
+  StartTask(LoadTextureFromWeb(pictureUrl, name, folderName));
+}
+
+Task<> SplashScreenManager::LoadTextureFromWeb(std::string pictureUrl, std::string fileName,
+                                               std::string folderName) {
+  Future<net::HttpResponse> answer =
+      net::HttpClient::For(world()).Send({.url = pictureUrl, .kind = net::HttpResultKind::Bytes});
+  net::HttpResponse r = co_await answer;
+  if (!r.ok) {
+    log::Error("Error: " + r.error);
+    co_return;
+  }
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size());
+  std::string error;
+  std::optional<ImageData> image = DecodeImage(bytes, &error);
+  if (!image) {
+    log::Error("Error: the picture " + pictureUrl + " does not decode: " + error);
+    co_return;
+  }
+  auto png = ImageCache::PngBytes(bytes, *image, error);
+  if (!png) {
+    log::Error("Error saving image " + fileName + ": " + error);
+    co_return;
+  }
+  if (saveImage(fileName, *png, folderName)) CountImage();
+}
+
+bool SplashScreenManager::saveImage(std::string_view name, std::span<const uint8_t> bytes,
+                                    std::string_view folderName) const {
+  std::string error = "not a usable file name";
+  auto path = ImageCache::PathOf(folderName, name);
+  if (path && ImageCache::Write(*path, bytes, error)) return true;
+  log::Error("Error saving image " + std::string(name) + ": " + error);
+  return false;
+}
+
+void SplashScreenManager::CountImage() {
+  progressImages += 1;
+  percentage_progress = progressImages / totalImages * 100;
+  if (slider) slider->SetValueWithoutNotify(percentage_progress / 100);
+}
+
+}  // namespace kivo

@@ -1,0 +1,147 @@
+#pragma once
+// The start-up screen: asks the backend for every picture the client will show, downloads
+// those the cache lacks, shows the progress as a bar and a percentage, and routes when all
+// pictures are present, or 15 s after the screen started, whichever comes first.
+//
+// Counting rule (totalImages): the ads; each game's images; per regular room 2, plus 1 when
+// its details have a bonusLevel, else the length of its eight billboard lists; per endless
+// room 2 plus its eight billboard lists; then the avatar icons and the themes. A picture that
+// cannot be fetched is never counted, so the 15 s call routes then.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runtime/component.h"
+#include "engine/runtime/ref.h"
+#include "engine/ui/label.h"
+#include "engine/ui/slider.h"
+
+namespace kivo {
+
+class JsonReader;
+
+class SplashScreenManager : public Component {
+  KIVO_COMPONENT(SplashScreenManager)
+ public:
+  // The loading answer.
+  struct Details {
+    std::vector<std::string> woodad, tvad, carre, hrec, ovniad, circle, poster, vrec;
+    // The partner quiz level's picture; absent when the room has none.
+    std::optional<std::string> bonusLevel;
+    template <class V>
+    void Fields(V& v) {
+      v.Field("woodad", woodad);
+      v.Field("tvad", tvad);
+      v.Field("carre", carre);
+      v.Field("hrec", hrec);
+      v.Field("ovniad", ovniad);
+      v.Field("circle", circle);
+      v.Field("poster", poster);
+      v.Field("vrec", vrec);
+      v.Field("bonusLevel", bonusLevel);
+    }
+    // The eight billboard lists, in fetch order.
+    std::vector<const std::vector<std::string>*> Billboards() const {
+      return {&woodad, &tvad, &carre, &hrec, &ovniad, &circle, &poster, &vrec};
+    }
+  };
+  struct Game {
+    std::string id;
+    std::vector<std::string> images;
+    template <class V>
+    void Fields(V& v) {
+      v.Field("id", id);
+      v.Field("images", images);
+    }
+  };
+  struct RegularRoom {
+    std::string id;
+    std::string product;
+    std::string partner;
+    std::optional<Details> details;
+    template <class V>
+    void Fields(V& v) {
+      v.Field("id", id);
+      v.Field("product", product);
+      v.Field("partner", partner);
+      v.Field("details", details);
+    }
+  };
+  using EndlessRoom = RegularRoom;
+  struct Root {
+    std::vector<std::string> avatarIcons;
+    std::vector<Game> games;
+    std::vector<RegularRoom> regularRooms;
+    std::vector<EndlessRoom> endlessRooms;
+    std::vector<std::string> themes;
+    std::vector<std::string> ads;
+    template <class V>
+    void Fields(V& v) {
+      v.Field("avatarIcons", avatarIcons);
+      v.Field("games", games);
+      v.Field("regularRooms", regularRooms);
+      v.Field("endlessRooms", endlessRooms);
+      v.Field("themes", themes);
+      v.Field("ads", ads);
+    }
+  };
+  // One picture to fetch: its address and its folder below the cache root ("" for the root).
+  struct Fetch {
+    std::string url;
+    std::string folder;
+    bool operator==(const Fetch&) const = default;
+  };
+
+  static constexpr double kRoutingDelaySeconds = 15;
+  static constexpr std::string_view kAuthScene = "Auth";
+  static constexpr std::string_view kMainScene = "Main";
+
+  Ref<ui::Slider> slider;
+  Ref<ui::Label> sliderText;
+  std::string url;
+  JsonReader* myJsonReader = nullptr;
+  float totalImages = 0;
+  float progressImages = 0;
+  float percentage_progress = 0;
+  bool isInProcessOfValidating = false;
+
+  template <class V>
+  void Fields(V& v) {
+    v.Field("slider", slider);
+    v.Field("sliderText", sliderText);
+  }
+  std::string DidLoadLayout() override;
+  void Start() override;
+  void Update() override;
+
+  // The routing, 15 s after the screen started.
+  void StartAfterCertainTime();
+  // A player is signed in: the store has a non-empty "token".
+  bool isLoggedIn() const;
+  // The routing step: "Auth" without a signed-in player, else "Main".
+  Task<> CheckConditionsAndLoadMain();
+
+  static float CountImages(const Root& root);
+  // Every picture of the answer, in fetch order.
+  static std::vector<Fetch> Fetches(const Root& root);
+
+  static std::string RemoveInvalidFileNameChars(std::string_view fileName);
+  bool ImageExists(std::string_view folderName, std::string_view name) const;
+  // Counts a cached picture at once, else downloads and stores it (then counts it).
+  void LoadImageAndSaveInDisk(const std::string& url, const std::string& fileName,
+                              const std::string& folderName);
+  Task<> LoadTextureFromWeb(std::string url, std::string fileName, std::string folderName);
+  bool saveImage(std::string_view name, std::span<const uint8_t> bytes,
+                 std::string_view folderName) const;
+
+ private:
+  Task<> LoadingTask();
+  Task<> RoutingDelay();
+  void CountImage();
+  bool routeRequested_ = false;
+};
+
+}  // namespace kivo
