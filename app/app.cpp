@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/presentation.h"
+#include "core/constants.h"
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
@@ -63,6 +64,7 @@ int RunApp(const AppOptions& o) {
   if (!o.locale.empty()) settings.Set("locale", o.locale);
   std::string dataDir = settings.GetOr("dataDir", DefaultDataDir());
   Settings::Install(settings);
+  Constants::LoadFromSettings();
 
   std::vector<ScriptStep> steps;
   if (!o.script.empty()) {
