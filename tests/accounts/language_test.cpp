@@ -186,3 +186,42 @@ TEST_F(LanguageTest, LocalizedDropdownFollowsTheLanguageAndKeepsTheChoice) {
 
 }  // namespace
 }  // namespace kivo
+
+namespace kivo {
+namespace {
+
+// The screens bind these components by name and field from their layouts.
+TEST(AccountsLayouts, EveryComponentLoadsWithItsFields) {
+  test::Harness h;
+  std::string error;
+  Object* root = h.LoadLayout(R"({"name": "Root", "components": [
+      {"type": "LanguageManager", "localeEN": "EN", "localeAR": "AR", "localeFR": "FR"},
+      {"type": "ScrollUIOnKeyboard", "containerRect": "@./Form#RectTransform"},
+      {"type": "UiTextTypeWriter", "mainText": "@./Story#Label", "childTexts": ["@./Line#Label"],
+       "speed": 0.05}],
+    "children": [
+      {"name": "Form", "components": [{"type": "RectTransform"}]},
+      {"name": "Story", "components": [{"type": "Label", "text": "Once"}]},
+      {"name": "Line", "components": [{"type": "Label", "text": "Upon"}]},
+      {"name": "Title", "components": [{"type": "Label"},
+        {"type": "CustomLocalizedStringEvent", "localizedString": {"table": "Months", "key": "may"},
+         "isAlignedToRight": true},
+        {"type": "FixArabic3DText", "showTashkeel": false, "useHinduNumbers": true,
+         "isAlignedToRight": true, "isNormalText": false, "isLateStart": false},
+        {"type": "TextSelection", "myColor": "#FF0000", "initColor": [0.5, 0.5, 0.5, 1],
+         "mainText": true},
+        {"type": "ResponsiveText"}, {"type": "TranslateLocation"}]},
+      {"name": "Month", "components": [{"type": "Dropdown"},
+        {"type": "LocalizeDropdown", "options": [{"text": {"table": "Months", "key": "may"}}],
+         "selectedOptionIndex": 0}]},
+      {"name": "Field", "components": [{"type": "InputField", "textComponent": "@./Text#Label"},
+        {"type": "ArabicInput", "arabic": true}],
+       "children": [{"name": "Text", "components": [{"type": "Label"}]}]}]})",
+                              &error);
+  ASSERT_TRUE(root) << error;
+  h.Step();
+  EXPECT_EQ(root->Find("Title")->GetComponent<ui::Label>()->text, "May");
+}
+
+}  // namespace
+}  // namespace kivo
