@@ -47,12 +47,24 @@ def stretch(left=0, right=0, top=0, bottom=0):
 
 
 def obj(name, components, children=None, active=None):
-    o = {"name": name, "components": components}
+    o = {"name": name, "components": [c for c in components for c in arabic_ready(c)]}
     if children:
         o["children"] = children
     if active is not None:
         o["active"] = active
     return o
+
+
+def arabic_ready(c):
+    """A localised label takes its entry through the component that shapes Arabic and moves
+    start-aligned text to the right in the Arabic locale; a label marked "shapeAlways" shows
+    Arabic in every locale."""
+    if c.get("type") != "Label" or "localizedString" not in c:
+        return [c]
+    if c.pop("shapeAlways", False):
+        return [c, {"type": "FixArabic3DText", "isNormalText": True,
+                    "isAlignedToRight": c["alignment"] % 3 == 0}]
+    return [c, {"type": "CustomLocalizedStringEvent", "isAlignedToRight": c["alignment"] % 3 == 0}]
 
 
 def element(height=None, width=None, flex_width=None, min_height=None):
@@ -225,17 +237,16 @@ def text_section():
                    [obj("Label", [stretch(36, 36, 0, 0),
                                   label("bestFit", "body", align=MIDDLE_LEFT, wrap=False,
                                         best_fit=(20, 52))])])
-    arabic = obj("ArabicRow", [rect(), hgroup(SP["m"])], [
-        obj("Caption", [rect(), label("arabicCaption", "caption", "style:textMuted", bold=True,
-                                      wrap=False), element(None, 300)]),
-        obj("Arabic", [rect(), label("arabicSample", "subtitle", "style:secondary", MIDDLE_RIGHT,
-                                     True, wrap=False), element(100, None, 1)])])
-    localised = obj("LocalisedRow", [rect(), hgroup(SP["m"])], [
-        obj("Caption", [rect(), label("localisedCaption", "caption", "style:textMuted", bold=True,
-                                      wrap=False), element(None, 300)]),
-        obj("Language", [rect(), label("language", "subtitle", "style:primaryDark", MIDDLE_RIGHT,
-                                       True, wrap=False, table="Common"),
-                         element(100, None, 1)])])
+    # Caption above value: reads the same way in both directions.
+    arabic = obj("ArabicRow", [rect(), vgroup(SP["xs"])], [
+        caption("Caption", "arabicCaption"),
+        obj("Arabic", [rect(), dict(label("arabicSample", "subtitle", "style:secondary",
+                                          MIDDLE_LEFT, True, wrap=False), shapeAlways=True),
+                       element(90)])])
+    localised = obj("LocalisedRow", [rect(), vgroup(SP["xs"])], [
+        caption("Caption", "localisedCaption"),
+        obj("Language", [rect(), label("language", "subtitle", "style:primaryDark", MIDDLE_LEFT,
+                                       True, wrap=False, table="Common"), element(90)])])
     return card("Text", "secText", sample + aligned + [wrapped, best_fit, arabic, localised])
 
 
@@ -277,12 +288,13 @@ def fields_section():
 
 
 def choices_section():
-    options = [{"text": t, "image": "sprites/" + s + ".png"}
-               for t, s in (("Coins", "coin"), ("Tickets", "ticket"), ("Trophy", "trophy"),
-                            ("Star", "star"))]
+    # The options follow the language (and are shaped for Arabic) through LocalizeDropdown.
+    options = [{"text": {"table": "Gallery", "key": key}, "sprite": "sprites/" + s + ".png"}
+               for key, s in (("optionCoins", "coin"), ("optionTickets", "ticket"),
+                              ("optionTrophy", "trophy"), ("optionStar", "star"))]
     row_h = SP["rowHeight"]
     template = obj("Template", [rect((0, 0), (1, 0), (0.5, 1), (0, -8), (0, row_h * 4 + 32)),
-                                image("panel", sliced=True, ppu=1.6),
+                                image("card", sliced=True),
                                 {"type": "ScrollRect", "content": "@./Viewport/Content",
                                  "viewport": "@./Viewport#RectTransform", "horizontal": False,
                                  "movementType": CLAMPED}],
@@ -293,8 +305,8 @@ def choices_section():
                                 {"type": "Dropdown", "captionText": "@./Label#Label",
                                  "captionImage": "@./Icon#Image", "template": "@./Template",
                                  "itemPrefab": "@prefab:DropdownItem", "itemHeight": row_h,
-                                 "options": options, "value": 0,
-                                 "colors": {"pressedColor": "#F0F2F7"}},
+                                 "value": 0, "colors": {"pressedColor": "#F0F2F7"}},
+                                {"type": "LocalizeDropdown", "options": options},
                                 element(SP["fieldHeight"])],
                    [obj("Icon", [rect((0, 0.5), (0, 0.5), (0, 0.5), (40, 0), (88, 88)),
                                  image("coin", aspect=True, raycast=False)]),
