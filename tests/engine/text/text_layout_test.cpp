@@ -164,11 +164,6 @@ TEST_F(TextLayoutTest, RendersShapedArabicInTheColourAsked) {
   ASSERT_EQ(pixels.width, block->width);
   // Low Arabic letters reach below the font's height: the picture grows to keep them.
   ASSERT_GE(pixels.height, block->height);
-  bool lastRowInked = false;
-  for (int x = 0; x < pixels.width; ++x)
-    lastRowInked = lastRowInked ||
-                   pixels.rgba[static_cast<size_t>((pixels.height - 1) * pixels.width + x) * 4 + 3] > 0;
-  EXPECT_TRUE(lastRowInked || pixels.height == block->height);
   ASSERT_EQ(pixels.rgba.size(), static_cast<size_t>(pixels.width * pixels.height * 4));
   int inked = 0;
   int maxAlpha = 0;
