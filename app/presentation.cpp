@@ -1,5 +1,6 @@
 #include "app/presentation.h"
 
+#include "accounts/responsive_text.h"
 #include "engine/anim/tween.h"
 #include "engine/audio/audio_system.h"
 #include "engine/render/offscreen.h"
@@ -24,6 +25,10 @@ class SdlPresentation : public Presentation {
     auto& texts = text::Localization::Shared();
     std::string locale = Settings::Current().GetOr("locale", "EN");
     if (!texts.SelectLocale(locale)) log::Warning("Unknown locale " + locale + "; keeping the default.");
+    // Screen-shape decisions of the layouts follow the window, or the screenshot size.
+    ResponsiveText::screenSize = [this, width, height] {
+      return window_ ? window_->Size() : Vec2{static_cast<float>(width), static_cast<float>(height)};
+    };
     if (headless) return true;
     window_ = std::make_unique<Window>();
     WindowSettings ws;
@@ -66,6 +71,9 @@ class SdlPresentation : public Presentation {
  private:
   World* world_ = nullptr;
   std::unique_ptr<Window> window_;
+
+ public:
+  ~SdlPresentation() override { ResponsiveText::screenSize = nullptr; }
 };
 
 }  // namespace

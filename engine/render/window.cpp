@@ -26,6 +26,12 @@ bool MapKey(int sdlKeycode, Key& out) {
   }
 }
 
+Vec2 Window::Size() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
 Window::~Window() {
   renderer_.reset();
   if (sdl_) SDL_DestroyRenderer(sdl_);

@@ -35,6 +35,8 @@ class Window {
   // Initialises SDL video and opens the window; false (logged) when there is no display.
   bool Open(const WindowSettings& settings = {});
   bool isOpen() const { return window_ != nullptr; }
+  // The window's size in pixels (0 x 0 when closed).
+  Vec2 Size() const;
 
   // Feeds every waiting event to the world's input; returns false once quit was asked.
   bool PumpEvents(World& world);
