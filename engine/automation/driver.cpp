@@ -69,6 +69,17 @@ bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std:
     for (int i = 0; i < fixed; ++i) {
       skip();
       if (pos >= rest.size()) break;
+      // "a path with spaces" is one word.
+      if (rest[pos] == '"') {
+        size_t close = rest.find('"', pos + 1);
+        if (close == std::string::npos) {
+          error = "line " + std::to_string(number) + ": a quote is not closed";
+          return false;
+        }
+        step.args.push_back(rest.substr(pos + 1, close - pos - 1));
+        pos = close + 1;
+        continue;
+      }
       size_t end = rest.find_first_of(" \t", pos);
       step.args.push_back(rest.substr(pos, end - pos));
       pos = end == std::string::npos ? rest.size() : end;

@@ -10,6 +10,7 @@
 //
 // PATH is an object path in the active scene or among the long-lived objects; swipe points
 // are canvas units; bounds are seconds of real time (10 by default); "#" starts a comment.
+// A word with spaces is written in double quotes: tap "Canvas/List/Item Label".
 #include <functional>
 #include <memory>
 #include <optional>

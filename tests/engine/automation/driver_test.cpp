@@ -13,18 +13,21 @@ namespace kivo::test {
 TEST(Script, ParsesStepsAndRefusesBadLines) {
   std::vector<ScriptStep> steps;
   std::string err;
-  ASSERT_TRUE(ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n",
+  ASSERT_TRUE(ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n"
+                          "type \"Canvas/Item Label\" two words\n",
                           steps, err))
       << err;
-  ASSERT_EQ(steps.size(), 3u);
+  ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[1].args, (std::vector<std::string>{"Canvas/Name", "Jane Doe "}));
+  EXPECT_EQ(steps[3].args, (std::vector<std::string>{"Canvas/Item Label", "two words"}));
   EXPECT_EQ(steps[1].line, 4);
   struct Case {
     const char* script;
     const char* error;
   } cases[] = {{"fly away", "line 1: unknown step \"fly\""},
                {"tap", "line 1: \"tap\" needs 1 argument(s)"},
-               {"\n\ntap A B", "line 3: too many arguments for \"tap\""}};
+               {"\n\ntap A B", "line 3: too many arguments for \"tap\""},
+               {"tap \"Canvas/Open", "line 1: a quote is not closed"}};
   for (auto& c : cases) {
     steps.clear();
     EXPECT_FALSE(ParseScript(c.script, steps, err));
