@@ -1,5 +1,7 @@
 #include "engine/json/record.h"
 
+#include "engine/runtime/json_names.h"
+
 #include <cstdlib>
 
 namespace kivo::jsondetail {
@@ -22,7 +24,7 @@ std::string PathText(const Path* path) {
 
 bool Context::Wrong(const Path* path, const char* expected, const nlohmann::json& found) {
   if (opt.strict) {
-    std::string message = std::string("expected ") + expected + ", found " + TypeName(found);
+    std::string message = std::string("expected ") + expected + ", found " + JsonTypeName(found);
     if (path) message = "field \"" + PathText(path) + "\": " + message;
     errors.push_back(std::move(message));
   }
@@ -34,28 +36,6 @@ void Context::Unknown(const Path* path, std::string_view member) {
   if (!name.empty()) name += '.';
   name += member;
   errors.push_back("unknown member \"" + name + "\"");
-}
-
-const char* TypeName(const nlohmann::json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::null:
-      return "null";
-    case nlohmann::json::value_t::boolean:
-      return "a flag";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-      return "an integer";
-    case nlohmann::json::value_t::number_float:
-      return "a number";
-    case nlohmann::json::value_t::string:
-      return "a text";
-    case nlohmann::json::value_t::array:
-      return "a list";
-    case nlohmann::json::value_t::object:
-      return "an object";
-    default:
-      return "another value";
-  }
 }
 
 namespace {

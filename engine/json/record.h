@@ -79,7 +79,6 @@ struct Context {
   void Unknown(const Path* path, std::string_view member);
 };
 
-const char* TypeName(const nlohmann::json& j);
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 // The member named NAME: an exact match, else the first that differs only in letter case.
 const nlohmann::json* FindMember(const nlohmann::json& object, std::string_view name);

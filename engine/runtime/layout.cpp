@@ -1,5 +1,6 @@
 #include "engine/runtime/layout.h"
 
+#include "engine/runtime/json_names.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,7 @@ const char* JsonTypeName(const nlohmann::json& j) {
     case nlohmann::json::value_t::null:
       return "null";
     case nlohmann::json::value_t::boolean:
-      return "a bool";
+      return "a flag";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
       return "an integer";
@@ -28,7 +29,7 @@ const char* JsonTypeName(const nlohmann::json& j) {
     case nlohmann::json::value_t::object:
       return "an object";
     default:
-      return "an unknown value";
+      return "another value";
   }
 }
 

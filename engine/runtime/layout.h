@@ -28,6 +28,7 @@
 
 #include "engine/runtime/event.h"
 #include "engine/runtime/fields.h"
+#include "engine/runtime/json_names.h"
 #include "engine/runtime/math.h"
 #include "engine/runtime/object.h"
 
@@ -148,7 +149,6 @@ struct IsRef<Ref<T>> : std::true_type {};
 bool ReadVec2(const nlohmann::json& j, Vec2& out);
 bool ReadColor(const nlohmann::json& j, Color& out);
 bool ReadPrefabRef(const nlohmann::json& j, PrefabRef& out, LayoutBuild& build, std::string& err);
-const char* JsonTypeName(const nlohmann::json& j);
 
 template <class T>
 void LayoutReader::Field(std::string_view name, T& value) {
