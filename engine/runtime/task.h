@@ -82,30 +82,40 @@ struct PromiseBase {
 }  // namespace detail
 
 template <class T = void>
-class [[nodiscard]] Task {
- public:
-  struct promise_type : detail::PromiseBase {
-    std::optional<T> value;
-    Task get_return_object() {
-      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
-    template <class U>
-    void return_value(U&& v) {
-      value.emplace(std::forward<U>(v));
-    }
-  };
+class Task;
 
-  Task() = default;
-  explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-  Task& operator=(Task&& o) noexcept {
+namespace detail {
+
+template <class T>
+struct ValuePromise : PromiseBase {
+  std::optional<T> value;
+  Task<T> get_return_object();
+  template <class U>
+  void return_value(U&& v) {
+    value.emplace(std::forward<U>(v));
+  }
+};
+
+struct VoidPromise : PromiseBase {
+  Task<void> get_return_object();
+  void return_void() {}
+};
+
+// Owns a coroutine frame and makes it awaitable; Task<T> adds how its result is taken.
+template <class P>
+class TaskFrame {
+ public:
+  TaskFrame() = default;
+  explicit TaskFrame(std::coroutine_handle<P> h) : h_(h) {}
+  TaskFrame(TaskFrame&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  TaskFrame& operator=(TaskFrame&& o) noexcept {
     if (this != &o) {
       if (h_) h_.destroy();
       h_ = std::exchange(o.h_, {});
     }
     return *this;
   }
-  ~Task() {
+  ~TaskFrame() {
     if (h_) h_.destroy();
   }
 
@@ -114,53 +124,45 @@ class [[nodiscard]] Task {
     h_.promise().continuation = parent;
     return h_;
   }
-  T await_resume() {
-    if (h_.promise().exception) std::rethrow_exception(h_.promise().exception);
-    return std::move(*h_.promise().value);
-  }
   std::coroutine_handle<> Release() { return std::exchange(h_, {}); }
 
- private:
-  std::coroutine_handle<promise_type> h_;
+ protected:
+  void RethrowIfFailed() const {
+    if (h_.promise().exception) std::rethrow_exception(h_.promise().exception);
+  }
+  std::coroutine_handle<P> h_;
+};
+
+}  // namespace detail
+
+template <class T>
+class [[nodiscard]] Task : public detail::TaskFrame<detail::ValuePromise<T>> {
+ public:
+  using promise_type = detail::ValuePromise<T>;
+  using detail::TaskFrame<promise_type>::TaskFrame;
+  T await_resume() {
+    this->RethrowIfFailed();
+    return std::move(*this->h_.promise().value);
+  }
 };
 
 template <>
-class [[nodiscard]] Task<void> {
+class [[nodiscard]] Task<void> : public detail::TaskFrame<detail::VoidPromise> {
  public:
-  struct promise_type : detail::PromiseBase {
-    Task get_return_object() {
-      return Task(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
-    void return_void() {}
-  };
-
-  Task() = default;
-  explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
-  Task& operator=(Task&& o) noexcept {
-    if (this != &o) {
-      if (h_) h_.destroy();
-      h_ = std::exchange(o.h_, {});
-    }
-    return *this;
-  }
-  ~Task() {
-    if (h_) h_.destroy();
-  }
-
-  bool await_ready() const noexcept { return !h_ || h_.done(); }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept {
-    h_.promise().continuation = parent;
-    return h_;
-  }
-  void await_resume() {
-    if (h_.promise().exception) std::rethrow_exception(h_.promise().exception);
-  }
-  std::coroutine_handle<> Release() { return std::exchange(h_, {}); }
-
- private:
-  std::coroutine_handle<promise_type> h_;
+  using promise_type = detail::VoidPromise;
+  using detail::TaskFrame<promise_type>::TaskFrame;
+  void await_resume() { RethrowIfFailed(); }
 };
+
+namespace detail {
+template <class T>
+Task<T> ValuePromise<T>::get_return_object() {
+  return Task<T>(std::coroutine_handle<ValuePromise<T>>::from_promise(*this));
+}
+inline Task<void> VoidPromise::get_return_object() {
+  return Task<void>(std::coroutine_handle<VoidPromise>::from_promise(*this));
+}
+}  // namespace detail
 
 // Awaitables. Each records what the task waits for; the scheduler resumes it when that holds.
 struct WaitSeconds {
