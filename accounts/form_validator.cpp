@@ -1,0 +1,54 @@
+#include "accounts/form_validator.h"
+
+#include "accounts/auth_manager.h"
+#include "accounts/dropdown_validator.h"
+#include "accounts/input_field_validation.h"
+#include "core/ui_manager.h"
+#include "engine/runtime/registry.h"
+
+namespace kivo {
+
+KIVO_REGISTER_COMPONENT(FormValidator)
+
+UiManager* FormValidator::Ui() const {
+  return myUiManager ? myUiManager.Get() : UiManager::instance;
+}
+
+Task<> FormValidator::ValidateFormPass(std::function<void()> onValidationComplete) {
+  bool valid = true;
+  // A copy: a field may close its screen while the pass waits for the backend.
+  std::vector<Ref<InputFieldValidation>> fields = inputFieldValidations;
+  for (auto& field : fields) {
+    if (!field) continue;
+    co_await field->ValidateFirstForm();
+    if (field && !field->validate) valid = false;
+  }
+  lastPassValid_ = valid;
+  if (valid && onValidationComplete) onValidationComplete();
+}
+
+void FormValidator::OnNextButtonClick() {
+  StartTask(ValidateFormPass([this] {
+    if (UiManager* ui = Ui())
+      ui->SetSignupProgress(ui->signupContainer1.Get(), ui->signupContainer2.Get());
+  }));
+}
+
+void FormValidator::OnSignupButtonClick() { StartTask(ValidateFormPass(nullptr)); }
+
+void FormValidator::FinishSignUp() {
+  StartTask(ValidateFormPass([this] {
+    if (myAuthManager) myAuthManager->SignUp();
+  }));
+}
+
+void FormValidator::GoLogin() {
+  if (UiManager* ui = Ui()) ui->SetSignupProgress(ui->signupContainer.Get(), ui->loginContainer.Get());
+}
+
+void FormValidator::ValidateDropDowns() {
+  for (auto& d : myDropDowns)
+    if (d) d->ValidateDropdown();
+}
+
+}  // namespace kivo

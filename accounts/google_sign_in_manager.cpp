@@ -1,0 +1,104 @@
+#include "accounts/google_sign_in_manager.h"
+
+#include "accounts/auth_manager.h"
+#include "core/api.h"
+#include "core/constants.h"
+#include "core/my_scene_manager.h"
+#include "core/settings_keys.h"
+#include "engine/json/escape.h"
+#include "engine/json/record.h"
+#include "engine/platform/google_sign_in.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/registry.h"
+#include "engine/runtime/settings.h"
+#include "engine/runtime/world.h"
+
+namespace kivo {
+
+KIVO_REGISTER_COMPONENT(GoogleSignInManager)
+
+void GoogleSignInManager::Start() { auth = &GoogleSignIn::Current(); }
+
+void GoogleSignInManager::SignInWithGoogle() {
+  log::Info("Starting Google sign-in process...");
+  if (!auth) auth = &GoogleSignIn::Current();
+  const Settings& settings = Settings::Current();
+  GoogleSignInConfig config;
+  config.clientId = settings.GetOr(settings::kGoogleClientId, "");
+  config.authorizeUrl = settings.GetOr(settings::kIdpAuthorizeUrl, "");
+  config.tokenUrl = settings.GetOr(settings::kIdpTokenUrl, "");
+  config.requestEmail = true;
+  config.requestIdToken = true;
+  // The completions hold the hand-over, never this component: a closed screen is safe.
+  std::shared_ptr<Handover> handover = handover_;
+  GoogleSignIn* service = auth;
+  service->SignIn(config, [handover, service](GoogleSignInResult r) {
+    if (r.status == GoogleSignInStatus::Cancelled) {
+      log::Warning("Google sign-in task was canceled.");
+      return;
+    }
+    if (r.status == GoogleSignInStatus::Failed) {
+      log::Error("Google sign-in encountered an error: " + r.error);
+      return;
+    }
+    log::Info("Google sign-in succeeded.");
+    std::string idToken = r.idToken;
+    service->SignInWithCredential(idToken, [handover, idToken](GoogleIdentityResult id) {
+      if (id.status == GoogleSignInStatus::Cancelled) {
+        log::Warning("Identity sign-in with the Google credential was canceled.");
+        return;
+      }
+      if (id.status == GoogleSignInStatus::Failed) {
+        log::Error("Identity sign-in with the Google credential encountered an error: " + id.error);
+        return;
+      }
+      log::Info("Identity sign-in with the Google credential succeeded.");
+      log::Info("Google account e-mail: " + id.email);
+      handover->idToken = idToken;
+      handover->email = id.email;
+      handover->username = id.displayName;
+      handover->identityAuthenticated.store(true, std::memory_order_release);
+    });
+  });
+}
+
+void GoogleSignInManager::Update() {
+  if (!handover_->identityAuthenticated.load(std::memory_order_acquire)) return;
+  email = handover_->email;
+  username = handover_->username;
+  idToken_ = handover_->idToken;
+  handover_->identityAuthenticated.store(false, std::memory_order_release);
+  AuthTwoLogin(email, username);
+}
+
+std::string GoogleSignInManager::AuthTwoLoginBody(std::string_view mail,
+                                                  std::string_view name) const {
+  return "{\"email\":" + JsonQuote(mail) + ",\"username\":" + JsonQuote(name) +
+         ",\"idToken\":" + JsonQuote(idToken_) + "}";
+}
+
+void GoogleSignInManager::AuthTwoLogin(std::string mail, std::string name) {
+  StartTask(Api::Post(Constants::ip + std::string(kOauth2Path), AuthTwoLoginBody(mail, name),
+                      [this](std::string answer, bool ok) { HandleAuthTwoLoginCallBack(answer, ok); }));
+}
+
+void GoogleSignInManager::HandleAuthTwoLoginCallBack(const std::string& answer, bool succeeded) {
+  // A refused Google sign-in is not a sign-in: nothing is stored and no screen opens.
+  if (!succeeded) {
+    log::Error("The Google sign-in was refused by the backend.");
+    return;
+  }
+  JsonResult<AuthResponse> response = FromJson<AuthResponse>(answer);
+  if (!response) {
+    log::Error("The Google sign-in answer could not be read: " +
+               (response.null ? std::string("empty answer") : response.error));
+    return;
+  }
+  AuthManager::StoreSignIn(*response, true);
+  if (mySceneManager)
+    mySceneManager->LoadMain();
+  else
+    world().LoadScene(std::string(kivo::mySceneManager::kMainScene));
+}
+
+}  // namespace kivo

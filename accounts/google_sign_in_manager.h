@@ -1,0 +1,60 @@
+#pragma once
+// Sign-in with a Google account: the platform's Google sign-in gives an ID token, the
+// identity service turns it into the player's e-mail and display name, and the backend signs
+// the player in with the three of them. The two platform steps complete off the main loop;
+// they only write the hand-over below, which the main loop reads once a frame.
+//
+// Layout: {"type": "GoogleSignInManager", "mySceneManager": "@..."}; the Google control
+// binds "SignInWithGoogle".
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/runtime/component.h"
+
+namespace kivo {
+
+class GoogleSignIn;
+class mySceneManager;
+struct AuthResponse;
+
+class GoogleSignInManager : public Component {
+  KIVO_COMPONENT(GoogleSignInManager)
+ public:
+  static constexpr std::string_view kOauth2Path = "/api/auth/authenticate/Oauth2";
+
+  // What the platform's completions write (any thread) and the main loop reads: the strings
+  // are written before the flag is raised, and read only after it is seen raised.
+  struct Handover {
+    std::string idToken, email, username;
+    std::atomic<bool> identityAuthenticated{false};
+  };
+
+  // The identity service's sign-in instance, taken when the screen starts.
+  GoogleSignIn* auth = nullptr;
+  std::string email, username;
+  Ref<kivo::mySceneManager> mySceneManager;
+
+  template <class V>
+  void Fields(V& v) {
+    v.Field("mySceneManager", mySceneManager);
+    v.Op("SignInWithGoogle", &GoogleSignInManager::SignInWithGoogle);
+  }
+  void Start() override;
+  void Update() override;
+
+  void SignInWithGoogle();
+  void AuthTwoLogin(std::string email, std::string username);
+  void HandleAuthTwoLoginCallBack(const std::string& answer, bool succeeded);
+
+  bool identityAuthenticated() const { return handover_->identityAuthenticated; }
+  // The body sent to the backend, exactly.
+  std::string AuthTwoLoginBody(std::string_view email, std::string_view username) const;
+
+ private:
+  std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
+  std::string idToken_;
+};
+
+}  // namespace kivo

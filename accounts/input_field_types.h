@@ -1,0 +1,12 @@
+#pragma once
+// The kinds of form field a validator knows, with the integer values layouts use.
+#include <string_view>
+
+namespace kivo {
+
+enum class InputFieldTypes { none = 0, email = 1, password = 2, nickname = 3, phoneNumber = 4, fullName = 5 };
+
+// The kind's name, for messages ("email", "password" ...).
+std::string_view InputFieldTypeName(InputFieldTypes type);
+
+}  // namespace kivo

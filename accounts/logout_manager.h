@@ -1,0 +1,36 @@
+#pragma once
+// Sign-out: wipes the local store except the introduction and tutorial marks, removes the
+// games' long-lived sound players, signs the Google client out, tells the backend and opens
+// the sign-in screen.
+//
+// Layout: {"type": "LogoutManager", "mySceneManager": "@..."}; sign-out controls bind
+// "Logout".
+#include <string>
+
+#include "engine/runtime/component.h"
+
+namespace kivo {
+
+class mySceneManager;
+
+class LogoutManager : public Component {
+  KIVO_COMPONENT(LogoutManager)
+ public:
+  Ref<kivo::mySceneManager> mySceneManager;
+  std::string urlLogout;
+
+  template <class V>
+  void Fields(V& v) {
+    v.Field("mySceneManager", mySceneManager);
+    v.Op("Logout", &LogoutManager::Logout);
+  }
+  void Awake() override;
+
+  void Logout();
+  void HandleLogout(const std::string& answer, bool succeeded);
+
+  // The store wipe alone: everything but "firstTimeUser", "firsTimeZumbo" and "tutoBrainko".
+  static void WipeStore();
+};
+
+}  // namespace kivo

@@ -1,0 +1,140 @@
+#include "core/token_validator.h"
+
+#include <functional>
+
+#include "core/api.h"
+#include "core/constants.h"
+#include "core/store_keys.h"
+#include "engine/json/escape.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/registry.h"
+#include "engine/store/local_store.h"
+
+namespace kivo {
+
+KIVO_REGISTER_COMPONENT(TokenValidator)
+
+namespace {
+
+constexpr std::string_view kAuthScene = "Auth";
+constexpr std::string_view kMainScene = "Main";
+
+// The sign-out manager of the current screen, reached by its type name and its bindable
+// operation so that the app core does not depend on the accounts library.
+Component* FindByTypeName(World& world, std::string_view type) {
+  std::function<Component*(Object&)> visit = [&](Object& o) -> Component* {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (Component* c = o.GetComponentByName(type)) return c;
+    for (const auto& child : o.children())
+      if (Component* c = visit(*child)) return c;
+    return nullptr;
+  };
+  for (Object* root : world.AllRoots())
+    if (Component* c = visit(*root)) return c;
+  return nullptr;
+}
+
+bool CallOperation(Component& c, std::string_view op) {
+  const ComponentType* type = ComponentRegistry::Get().Find(c.TypeName());
+  const OpInfo* info = type ? type->ops.Find(op) : nullptr;
+  std::string error;
+  return info && info->invoke(c, OpValue{}, error);
+}
+
+}  // namespace
+
+void TokenValidator::Awake() { ClaimInstance(); }
+
+void TokenValidator::OnEnable() {
+  listener_ = world().AddSceneLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
+}
+
+void TokenValidator::OnDisable() {
+  if (listener_) world().RemoveSceneLoadedListener(listener_);
+  listener_ = 0;
+}
+
+void TokenValidator::OnSceneLoaded(const std::string& name) {
+  hasReloginPanelSpawned = false;
+  if (showFailureOnAuth_ && name == kAuthScene) {
+    showFailureOnAuth_ = false;
+    if (!validationFailedPanel.Empty()) world().layouts().Instantiate(validationFailedPanel, nullptr);
+  }
+}
+
+std::string TokenValidator::ValidationBody() {
+  LocalStore* store = LocalStore::Current();
+  std::string email = store ? store->GetString(keys::kEmail) : "";
+  std::string token = store ? store->GetString(keys::kToken) : "";
+  return "{\"email\":" + JsonQuote(email) + ",\"token\":" + JsonQuote(token) + "}";
+}
+
+void TokenValidator::StartValidation() {
+  LocalStore* store = LocalStore::Current();
+  if (!store || store->GetString(keys::kClientId).empty()) {
+    // Nothing can be checked without a client id; waiting would keep the start-up screen
+    // showing for ever.
+    log::Warning("A sign-in token is stored without a client id; opening the sign-in screen.");
+    GiveUp();
+    return;
+  }
+  ++tries_;
+  StartTask(Api::Post(Constants::ip + Constants::tokenValidatorUrl, ValidationBody(),
+                      [this](std::string response, bool ok) { HandleDataCallback(response, ok); }));
+}
+
+void TokenValidator::HandleDataCallback(const std::string& response, bool succeeded) {
+  if (response == kValid) {
+    tries_ = 0;
+    world().LoadScene(std::string(kMainScene));
+  } else if (response == kOtherDevice) {
+    tries_ = 0;
+    ReloginPopUp();
+  } else if (response == kMalformed) {
+    tries_ = 0;
+    if (Component* logout = FindByTypeName(world(), "LogoutManager"))
+      CallOperation(*logout, "Logout");
+    else
+      log::Warning("The stored sign-in token is malformed and this screen has no sign-out.");
+  } else if (succeeded && !response.empty()) {
+    tries_ = 0;
+    LocalStore* store = LocalStore::Current();
+    if (!store || store->GetString(keys::kToken).empty()) return;
+    store->SetString(keys::kToken, response);
+    store->Save();
+    ReloadScene();
+  } else {
+    NoUsableAnswer();
+  }
+}
+
+void TokenValidator::NoUsableAnswer() {
+  if (tries_ >= kMaxTries) {
+    GiveUp();
+    return;
+  }
+  log::Warning("The sign-in check got no usable answer; trying again.");
+  StartTask(RetryLater(world().activeSceneName()));
+}
+
+Task<> TokenValidator::RetryLater(std::string scene) {
+  co_await WaitRealSeconds{kRetrySeconds};
+  // Only the screen that asked goes on waiting for the verdict.
+  if (world().activeSceneName() == scene && !world().sceneLoadPending()) StartValidation();
+}
+
+void TokenValidator::GiveUp() {
+  tries_ = 0;
+  log::Warning("The sign-in could not be checked; opening the sign-in screen.");
+  showFailureOnAuth_ = true;
+  world().LoadScene(std::string(kAuthScene));
+}
+
+void TokenValidator::ReloginPopUp() {
+  if (hasReloginPanelSpawned || reloginPanel.Empty()) return;
+  if (world().layouts().Instantiate(reloginPanel, nullptr)) hasReloginPanelSpawned = true;
+}
+
+void TokenValidator::ReloadScene() { world().ReloadScene(); }
+
+}  // namespace kivo
