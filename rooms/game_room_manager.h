@@ -1,0 +1,65 @@
+#pragma once
+// A room's detail page (the main screen has two: a room not yet entered, and the continue
+// page of a room already entered): the room's pictures, texts and prices as its card gave
+// them, the game's rules from the catalogue, and the scene of the game to load.
+//
+// Layout: {"type": "GameRoomManager", "gameLogo": "@./Header/GameLogo#Image",
+//          "productImg": "@./Prize#Image", "costCoin": "@./Fees/Coins#Label", ...}
+#include <string>
+#include <string_view>
+
+#include "engine/image/sprite_cache.h"
+#include "engine/runtime/component.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+
+namespace kivo {
+
+class GameData;
+
+class GameRoomManager : public Component {
+  KIVO_COMPONENT(GameRoomManager)
+ public:
+  Ref<ui::Image> gameLogo;
+  Ref<ui::Image> partnerLogo;
+  Ref<ui::Image> partnerLogo2;
+  Ref<ui::Image> productImg;
+  Ref<ui::Label> partnerDescription;
+  Ref<ui::Label> itemDescription;
+  Ref<ui::Label> gameRules;
+  Ref<ui::Label> costTicket;
+  Ref<ui::Label> costCoin;
+  Ref<Object> particateButton;
+  std::string sceneName;
+  // The partner's page, for the partner logo's link.
+  std::string partnerUrl;
+  Ref<GameData> gameData;
+
+  template <class V>
+  void Fields(V& v) {
+    v.Field("gameLogo", gameLogo);
+    v.Field("partnerLogo", partnerLogo);
+    v.Field("partnerLogo2", partnerLogo2);
+    v.Field("productImg", productImg);
+    v.Field("partnerDescription", partnerDescription);
+    v.Field("itemDescription", itemDescription);
+    v.Field("gameRules", gameRules);
+    v.Field("costTicket", costTicket);
+    v.Field("costCoin", costCoin);
+    v.Field("particateButton", particateButton);
+    v.Field("sceneName", sceneName);
+    v.Field("gameData", gameData);
+    v.Op("Participate", &GameRoomManager::Participate);
+  }
+
+  // Pictures that are empty and texts that are empty are not given: the page keeps its own.
+  void SetGameRoomData(SpriteRef gameLogoArg, SpriteRef partnerLogoArg, SpriteRef productImgArg,
+                       std::string_view costTicketArg, std::string_view costCoinArg,
+                       std::string_view partnerDescriptionArg,
+                       std::string_view itemDescriptionArg, std::string_view gameName,
+                       std::string_view _roomId, bool _isPlayed);
+  // Loads the room's game.
+  void Participate();
+};
+
+}  // namespace kivo

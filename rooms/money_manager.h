@@ -1,0 +1,107 @@
+#pragma once
+// The wallet: the player's coins and tickets for the whole run.
+//
+// Coins are local-first: a gain or a spending changes the balance and the counters at once and
+// appends one entry to the coin journal in the local store ("userKivocoinsHistory"); the
+// connectivity watcher replays the journal later, entry by entry, through AddCoins(body).
+// Tickets and conversions are server-first: the balance changes only from the backend's answer.
+// Whenever the backend answers with balances, they replace the local ones.
+//
+//   MoneyManager::AddCoins(200, "Profile gift claimed");
+//   if (MoneyManager::CanBuyWithCoin(price)) MoneyManager::RemoveCoins(price, "zumbo participation");
+//
+// Layout: {"type": "MoneyManager"} on an object of the first screen; a later copy removes itself.
+#include <string>
+#include <string_view>
+
+#include "core/api.h"
+#include "engine/runtime/component.h"
+#include "engine/runtime/task.h"
+#include "engine/runtime/world.h"
+#include "rooms/participation_method.h"
+
+namespace kivo {
+
+class MainUiManager;
+
+class MoneyManager : public Component, public SingleInstance<MoneyManager> {
+  KIVO_COMPONENT(MoneyManager)
+ public:
+  // The part of the backend's client record that the wallet reads; absent members read as 0.
+  struct MoneyData {
+    int balancePoint = 0;
+    int balanceTicket = 0;
+    template <class V>
+    void Fields(V& v) {
+      v.Field("balancePoint", balancePoint);
+      v.Field("balanceTicket", balanceTicket);
+    }
+  };
+
+  // What one journal entry's replay gave: the backend's answer (none when the request failed),
+  // and an error text when an answer came that is not a client record.
+  struct JournalReply {
+    ApiText answer;
+    std::string error;
+  };
+
+  static inline int coins = 0;
+  static inline int tickets = 0;
+  static inline const std::string getMoneyUrl = "/app/client";
+  static inline const std::string convertMoneyUrl = "/app/client/convert/";
+  static constexpr std::string_view kCoinsTag = "CoinsText";
+  static constexpr std::string_view kTicketsTag = "TicketsText";
+
+  Ref<MainUiManager> myUiManager;
+
+  template <class V>
+  void Fields(V& v) {
+    v.Op("UpdateMoney", &MoneyManager::RefreshFromBackend);
+  }
+  void Awake() override;
+  void Start() override;
+
+  // Both balances from the backend, then the counters.
+  static void LoadMoneyData();
+  // The backend's balances for a signed-in player; 0 and 0 for a guest, without a request.
+  static void UpdateMoney();
+  void RefreshFromBackend() { UpdateMoney(); }
+
+  static void AddCoins(int _amount, std::string_view _description);
+  // Refused silently when the balance does not cover the amount.
+  static void RemoveCoins(int _amount, std::string_view _description);
+  // Sends one journal entry as it is; takes the balances of the answer and keeps the coin
+  // balance under "Kivocoins". The counters are left to the caller.
+  static Task<JournalReply> AddCoins(std::string body);
+
+  static void AddTickets(int _amount);
+  // Refused silently when the price is not affordable in tickets.
+  static void RemoveTickets(int _amount);
+  // Tickets for coins (KivoTickets) or the other way round; the caller checks the balance.
+  static void ConvertMoney(int amountToBuy, int amountReceived,
+                           ParticipationMethod _participationMethod);
+
+  // A price of 0 or less is always affordable in coins...
+  static bool CanBuyWithCoin(int _money);
+  // ... and never in tickets.
+  static bool CanBuyWithTicket(int _money);
+
+  // The request bodies, byte for byte as the backend reads them.
+  static std::string JournalEntry(int amount, bool gain, std::string_view description);
+  static std::string TicketBody(int amount, bool gain);
+  static std::string ConversionBody(int ticketNumber, int kivoCoinNumber);
+
+  // The counters carrying TAG: each shows the balance of its currency, with the gain or
+  // spending animation of a counter animation above it when AMOUNT is not 0.
+  static void UpdateCounters(std::string_view tag, int amount);
+
+ private:
+  static void RefreshCoins(int amount);
+  static void RefreshTickets(int amount);
+  static void AppendToJournal(const std::string& entry);
+  static bool ReadMoneyData(const std::string& answer, MoneyData& out);
+  static Task<> LoadMoneyDataTask();
+  static void SendTickets(int amount, bool gain);
+};
+
+}  // namespace kivo

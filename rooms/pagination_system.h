@@ -1,0 +1,87 @@
+#pragma once
+// Page-by-page loading of one list: when its scroll view reaches the end of the list, the next
+// page is asked for, after a pause, with a loading indicator at the end of the list. One page
+// load runs at a time; a failed page switches the paging off for as long as the screen lives.
+//
+// Layout, beside the list's scroll view:
+//   {"type": "PaginationSystem", "myScroll": "@../Scroll#ScrollRect", "isNewArrivals": true,
+//    "myNewArrivalsFiller": "@...#FillNewArrivals", "content": "@../Scroll/Viewport/Content",
+//    "loadingTemplate": "@prefab:RoomLoadingRow"}
+// The leaderboard, history and winners pages plug in by their operations
+// ("UpdateLeaderboardDisplay", "GetUserHistory", "GetWinners", "AdjustContentHeight").
+#include "engine/runtime/component.h"
+#include "engine/runtime/layout.h"
+#include "engine/runtime/object.h"
+#include "engine/ui/scroll_rect.h"
+
+namespace kivo {
+
+class FillNewArrivals;
+class FillClosedGames;
+
+class PaginationSystem : public Component {
+  KIVO_COMPONENT(PaginationSystem)
+ public:
+  static constexpr int kDefaultPageSize = 50;
+
+  Ref<ui::ScrollRect> myScroll;
+  int pageNumber = 0;
+  int paginationSize = kDefaultPageSize;
+  float scrollThreshold = 0.9f;
+  Ref<Component> myLeaderboardManager;
+  Ref<FillNewArrivals> myNewArrivalsFiller;
+  Ref<FillClosedGames> myClosedGamesFiller;
+  Ref<Component> myHistoryManager;
+  Ref<Component> myWinnersManager;
+  bool isLoadingPage = false;
+  float previousScrollSize = 1;
+  bool isLeaderboard = false;
+  bool isNewArrivals = false;
+  bool isHistory = false;
+  bool isClosedRoom = false;
+  bool isWinners = false;
+  Ref<Object> content;
+  PrefabRef loadingTemplate;
+  Ref<Object> go;
+
+  template <class V>
+  void Fields(V& v) {
+    v.Field("myScroll", myScroll);
+    v.Field("pageNumber", pageNumber);
+    v.Field("paginationSize", paginationSize);
+    v.Field("scrollThreshold", scrollThreshold);
+    v.Field("myLeaderboardManager", myLeaderboardManager);
+    v.Field("myNewArrivalsFiller", myNewArrivalsFiller);
+    v.Field("myClosedGamesFiller", myClosedGamesFiller);
+    v.Field("myHistoryManager", myHistoryManager);
+    v.Field("myWinnersManager", myWinnersManager);
+    v.Field("isLeaderboard", isLeaderboard);
+    v.Field("isNewArrivals", isNewArrivals);
+    v.Field("isHistory", isHistory);
+    v.Field("isClosedRoom", isClosedRoom);
+    v.Field("isWinners", isWinners);
+    v.Field("content", content);
+    v.Field("loadingTemplate", loadingTemplate);
+  }
+  std::string DidLoadLayout() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // The scroll view moved to POSITION (normalized; y 0 is the end of the list).
+  void OnScrollChanged(Vec2 position);
+  // A page load is running.
+  bool Loading() const { return static_cast<bool>(loadPageTask_); }
+  // No further page of this list while the screen lives.
+  void SwitchOff();
+  bool switchedOff() const { return switchedOff_; }
+  void RemoveLoadingIndicator();
+
+ private:
+  Task<> LoadPage();
+  Task<> WaitForFiller(bool newArrivals);
+  TaskHandle loadPageTask_;
+  int listener_ = 0;
+  bool switchedOff_ = false;
+};
+
+}  // namespace kivo

@@ -1,0 +1,40 @@
+#pragma once
+// Where the room lists reach the main screen's pages: the game description page, the two room
+// pages (a room not yet entered, a room already entered), the closed-room page and the endless
+// entry, through the screen's page hub and the main screen manager's page switch.
+#include <string_view>
+
+#include "engine/runtime/ops.h"
+#include "engine/runtime/world.h"
+
+namespace kivo {
+
+class SpawnManagerGameDescription;
+class ProductBehaviour;
+
+class RoomPages {
+ public:
+  // Positions in the main screen manager's pages.
+  static constexpr int kGameDescriptionPage = 0;
+  static constexpr int kContinuePage = 2;
+  static constexpr int kNewRoomPage = 3;
+  static constexpr std::string_view kEndlessScenePrefix = "Endless";
+
+  static SpawnManagerGameDescription* GameDescriptionPage(World& world);
+  // Shows page INDEX of the main screen's pages, hiding the others.
+  static void OpenPage(World& world, int index);
+  // The room page of CARD's room (the continue page for a room already played) gets the
+  // card's data; both pages get the partner's link.
+  static void ShowRoom(ProductBehaviour& card);
+  // An endless card's entry: the endless game at once when played, else through the endless
+  // participation.
+  static void EnterEndless(ProductBehaviour& card);
+  // The closed-room page, filled for CARD's room.
+  static void ShowClosedRoom(ProductBehaviour& card);
+
+  // Calls operation OP of TARGET by name: how pages of later screens are reached without
+  // knowing their types. A missing operation is logged.
+  static bool CallOperation(Component* target, std::string_view op, OpValue arg = {});
+};
+
+}  // namespace kivo
