@@ -11,8 +11,11 @@
 //
 // Names come from the backend: a name or folder part that is empty, "." or ".." is refused,
 // so nothing the backend sends reaches outside the cache.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,6 +61,21 @@ class ImageCache {
   static std::optional<std::vector<uint8_t>> PngBytes(std::span<const uint8_t> downloaded,
                                                       const ImageData& image, std::string& error);
   static bool IsPng(std::span<const uint8_t> bytes);
+
+  // The outcome of a picture stored off the main loop; DONE is set last.
+  struct Stored {
+    std::atomic<bool> done{false};
+    bool ok = false;
+    std::string error;
+  };
+  // Decodes downloaded bytes, turns them into PNG and writes them at PATH on a worker
+  // thread, so that hundreds of start-up pictures neither stall frames nor wait for one
+  // another. Nothing of the world is touched there; the caller polls RESULT from its task.
+  static void StoreAsync(std::shared_ptr<const std::string> downloaded, std::filesystem::path path,
+                         std::shared_ptr<Stored> result);
+  // Decoding, encoding and writing in one step (what StoreAsync runs).
+  static bool Store(std::span<const uint8_t> downloaded, const std::filesystem::path& path,
+                    std::string& error);
 };
 
 }  // namespace kivo

@@ -7,7 +7,6 @@
 #include "core/image_cache.h"
 #include "core/json_reader.h"
 #include "core/store_keys.h"
-#include "engine/image/image_codec.h"
 #include "engine/json/record.h"
 #include "engine/net/http_client.h"
 #include "engine/runtime/log.h"
@@ -169,19 +168,23 @@ Task<> SplashScreenManager::LoadTextureFromWeb(std::string pictureUrl, std::stri
     log::Error("Error: " + r.error);
     co_return;
   }
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size());
-  std::string error;
-  std::optional<ImageData> image = DecodeImage(bytes, &error);
-  if (!image) {
-    log::Error("Error: the picture " + pictureUrl + " does not decode: " + error);
+  auto path = ImageCache::PathOf(folderName, fileName);
+  if (!path) co_return;
+  // Decoded, made PNG and written off the main loop; counted here once it is on disk.
+  auto bytes = std::make_shared<const std::string>(std::move(r.body));
+  StoreJob& job = stores_[path->string()];
+  if (!job.bytes || *job.bytes != *bytes) {
+    job = {bytes, std::make_shared<ImageCache::Stored>()};
+    ImageCache::StoreAsync(bytes, *path, job.result);
+  }
+  std::shared_ptr<ImageCache::Stored> stored = job.result;
+  WaitUntil written{[stored] { return stored->done.load(std::memory_order_acquire); }};
+  co_await written;
+  if (!stored->ok) {
+    log::Error("Error saving image " + fileName + ": " + stored->error);
     co_return;
   }
-  auto png = ImageCache::PngBytes(bytes, *image, error);
-  if (!png) {
-    log::Error("Error saving image " + fileName + ": " + error);
-    co_return;
-  }
-  if (saveImage(fileName, *png, folderName)) CountImage();
+  CountImage();
 }
 
 bool SplashScreenManager::saveImage(std::string_view name, std::span<const uint8_t> bytes,

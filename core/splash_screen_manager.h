@@ -8,12 +8,15 @@
 // room 2 plus its eight billboard lists; then the avatar icons and the themes. A picture that
 // cannot be fetched is never counted, so the 15 s call routes then.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/image_cache.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/ref.h"
 #include "engine/ui/label.h"
@@ -142,6 +145,13 @@ class SplashScreenManager : public Component {
   Task<> RoutingDelay();
   void CountImage();
   bool routeRequested_ = false;
+  // Files stored during this start, with the bytes they were made from: a second download of
+  // the same address that brings the same bytes shares the first one's work.
+  struct StoreJob {
+    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<ImageCache::Stored> result;
+  };
+  std::map<std::string, StoreJob, std::less<>> stores_;
 };
 
 }  // namespace kivo

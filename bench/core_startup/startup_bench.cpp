@@ -1,0 +1,268 @@
+// Start-up figures on loopback, release build:
+// - cold start: the start-up screen fills an empty picture cache from kivo-server's seed
+//   (and from a scripted server listing 300 pictures of 50 KB) until it routes, against the
+//   floor of `curl --parallel` downloading the same files;
+// - warm start: the start-up screen with every picture cached, from opening to routing.
+//
+//   bench_core_startup [rounds]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "core/constants.h"
+#include "core/image_cache.h"
+#include "core/splash_screen_manager.h"
+#include "engine/image/image_codec.h"
+#include "engine/json/record.h"
+#include "engine/net/http_client.h"
+#include "engine/platform/platform.h"
+#include "engine/runtime/log.h"
+#include "engine/runtime/settings.h"
+#include "engine/runtime/world.h"
+#include "engine/store/local_store.h"
+#include "tests/support/scripted_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using kivo::SplashScreenManager;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+fs::path TempDir(const std::string& stem) {
+  std::random_device rd;
+  fs::path p = fs::temp_directory_path() / (stem + "-" + std::to_string(rd()));
+  fs::create_directories(p);
+  return p;
+}
+
+// kivo-server --port 0 --db :memory: --seed from the benchmark's own bin folder.
+struct ServerProcess {
+  pid_t pid = -1;
+  std::string url;
+  explicit ServerProcess(const std::string& exe) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", ":memory:", "--seed",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[256] = {};
+    if (f && std::fgets(line, sizeof line, f)) {
+      std::string text(line);
+      const std::string prefix = "listening on ";
+      if (text.rfind(prefix, 0) == 0) url = text.substr(prefix.size(), text.find_last_not_of("\r\n") + 1 - prefix.size());
+    }
+    if (f) std::fclose(f);
+  }
+  ~ServerProcess() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+enum class Pacing {
+  Idle,   // the loop sleeps on the transfers between frames, at most 1 ms
+  Fixed,  // 60 frames a second, as the app runs
+};
+
+struct StartResult {
+  double ms = 0;
+  int frames = 0;
+  float counted = 0;
+  float total = 0;
+  bool routed = false;
+};
+
+// One start of the app on a real clock: open the start-up screen, run frames until it routes.
+StartResult RunStart(const std::string& baseUrl, const fs::path& cache, Pacing pacing) {
+  fs::path data = TempDir("kivo-bench-data");
+  StartResult r;
+  {
+    kivo::LocalStore store(data.string());
+    kivo::LocalStore::Install(&store);
+    kivo::Settings settings;
+    settings.Set("imageCacheDir", cache.string());
+    kivo::Settings::Install(settings);
+    kivo::Platform::SetDataDir(data);
+    kivo::Constants::ip = baseUrl;
+    kivo::LogCapture log;
+    kivo::World world;
+    auto& http = kivo::net::HttpClient::For(world);
+    auto routed = [&] { return log.Contains("Scene \"Auth\"") || world.activeSceneName() == "Auth"; };
+    const auto start = Clock::now();
+    world.LoadSceneNow("Splash");
+    auto* splash = world.FindObjectOfType<SplashScreenManager>();
+    auto next = start;
+    while (!routed() && Clock::now() - start < std::chrono::seconds(14)) {
+      world.Step();
+      ++r.frames;
+      if (pacing == Pacing::Idle) {
+        http.WaitForActivity(1);
+      } else {
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+      }
+    }
+    r.ms = Ms(Clock::now() - start);
+    r.routed = routed();
+    if (splash) {
+      r.counted = splash->progressImages;
+      r.total = splash->totalImages;
+    }
+    kivo::LocalStore::Install(nullptr);
+  }
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  return r;
+}
+
+// The floor: curl fetching the same addresses, all at once, each into its own file.
+double CurlFloor(const std::vector<std::string>& urls) {
+  fs::path dir = TempDir("kivo-bench-curl");
+  fs::path config = dir / "urls.cfg";
+  {
+    std::ofstream out(config);
+    for (size_t i = 0; i < urls.size(); ++i)
+      out << "url = \"" << urls[i] << "\"\noutput = \"" << (dir / std::to_string(i)).string() << "\"\n";
+  }
+  const std::string command = "curl --parallel --parallel-immediate --parallel-max 300 -s -K " +
+                              config.string() + " > /dev/null 2>&1";
+  const auto start = Clock::now();
+  int rc = std::system(command.c_str());
+  const double ms = Ms(Clock::now() - start);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return rc == 0 ? ms : -1;
+}
+
+void ClearCache(const fs::path& cache) {
+  std::error_code ec;
+  fs::remove_all(cache, ec);
+  fs::create_directories(cache, ec);
+}
+
+void Report(const char* what, const std::vector<StartResult>& runs, size_t expected) {
+  std::vector<double> ms;
+  bool ok = true;
+  int frames = 0;
+  for (const auto& r : runs) {
+    ms.push_back(r.ms);
+    ok = ok && r.routed && r.counted == static_cast<float>(expected);
+    frames = r.frames;
+  }
+  std::printf("%-44s median %8.1f ms  min %8.1f ms  (%d frames, %s)\n", what, Median(ms),
+              *std::min_element(ms.begin(), ms.end()), frames, ok ? "all counted, routed" : "INCOMPLETE");
+}
+
+void ColdAndFloor(const char* label, const std::string& baseUrl, const std::vector<std::string>& urls,
+                  int rounds) {
+  fs::path cache = TempDir("kivo-bench-cache");
+  std::vector<StartResult> idle, fixed;
+  std::vector<double> floor;
+  for (int i = 0; i < rounds; ++i) {
+    ClearCache(cache);
+    idle.push_back(RunStart(baseUrl, cache, Pacing::Idle));
+    ClearCache(cache);
+    fixed.push_back(RunStart(baseUrl, cache, Pacing::Fixed));
+    floor.push_back(CurlFloor(urls));
+  }
+  std::printf("%s: %zu pictures\n", label, urls.size());
+  Report("  cold start, frames as fast as work allows", idle, urls.size());
+  Report("  cold start, 60 frames a second", fixed, urls.size());
+  std::printf("  %-42s median %8.1f ms  min %8.1f ms\n", "curl --parallel floor", Median(floor),
+              *std::min_element(floor.begin(), floor.end()));
+  std::printf("  cold / floor (median)                      %.2f\n", Median([&] {
+                std::vector<double> v;
+                for (auto& r : idle) v.push_back(r.ms);
+                return v;
+              }()) / Median(floor));
+  std::error_code ec;
+  fs::remove_all(cache, ec);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  kivo::log::SetConsoleEnabled(false);
+  const std::string binDir = fs::path(argv[0]).parent_path().string();
+
+  // The seed of the development backend.
+  ServerProcess server(binDir + "/kivo-server");
+  if (server.url.empty()) {
+    std::fprintf(stderr, "kivo-server did not start from %s\n", binDir.c_str());
+    return 1;
+  }
+  httplib::Client client(server.url);
+  auto answer = client.Get("/app/loading");
+  auto root = kivo::FromJson<SplashScreenManager::Root>(answer ? answer->body : "");
+  if (!root) {
+    std::fprintf(stderr, "no loading answer\n");
+    return 1;
+  }
+  std::vector<std::string> seedUrls;
+  for (const auto& fetch : SplashScreenManager::Fetches(*root)) seedUrls.push_back(fetch.url);
+  ColdAndFloor("kivo-server seed", server.url, seedUrls, rounds);
+
+  // Warm starts over a full cache.
+  {
+    fs::path cache = TempDir("kivo-bench-cache");
+    RunStart(server.url, cache, Pacing::Idle);
+    std::vector<StartResult> warm;
+    for (int i = 0; i < rounds * 2; ++i) warm.push_back(RunStart(server.url, cache, Pacing::Idle));
+    Report("kivo-server seed, warm start to routing", warm, seedUrls.size());
+    std::error_code ec;
+    fs::remove_all(cache, ec);
+  }
+
+  // 300 distinct pictures of about 50 KB (noise, so PNG does not shrink it).
+  {
+    kivo::test::ScriptedServer pictures(kivo::test::ScriptedServer::Options{.threads = 400});
+    std::mt19937 rng(7);
+    kivo::ImageData noise = kivo::SolidImage(112, 112, 0, 0, 0);
+    for (auto& b : noise.rgba) b = static_cast<uint8_t>(rng());
+    auto png = kivo::EncodePng(noise);
+    const std::string body(png->begin(), png->end());
+    pictures.OnPrefix("GET", "/media/", {.body = body, .contentType = "image/png"});
+    std::vector<std::string> urls;
+    std::string ads;
+    for (int i = 0; i < 300; ++i) {
+      urls.push_back(pictures.Url("/media/p" + std::to_string(i) + ".png"));
+      ads += (i ? ",\"" : "\"") + urls.back() + "\"";
+    }
+    pictures.On("GET", "/app/loading", {.body = "{\"ads\": [" + ads + "]}"});
+    char label[64];
+    std::snprintf(label, sizeof label, "scripted server, %zu KB each", body.size() / 1024);
+    ColdAndFloor(label, pictures.BaseUrl(), urls, rounds);
+  }
+  return 0;
+}
