@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/image_cache.h"
 #include "core/json_reader.h"
 #include "core/store_keys.h"
 #include "engine/json/record.h"
+#include "engine/image/image_codec.h"
+#include "engine/render/offscreen.h"
 #include "tests/core/core_fixture.h"
 
 namespace kivo::test {
@@ -93,6 +97,18 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
   EXPECT_EQ(splash->totalImages, 9);
   EXPECT_EQ(Percent(), "89%");
   EXPECT_EQ(RoutedTo(), "");
+  // The bar shows the progress: filled in the primary colour up to 89%, the track beyond.
+  auto shot = RenderToImage(h.world(), 450, 800);
+  ASSERT_TRUE(shot);
+  if (const char* keep = std::getenv("KIVO_KEEP_SCREENSHOTS")) SavePng(*shot, std::string(keep) + "/splash.png");
+  auto pixel = [&](float x, float y) {
+    const uint8_t* p = &shot->rgba[(static_cast<int>(y) * shot->width + static_cast<int>(x)) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // The bar is 1000 of 1440 reference units wide, centred, 580 units above the bottom.
+  const float barY = 800 - 580 * 800 / 2560.0f, barLeft = 225 - 500 * 450 / 1440.0f;
+  EXPECT_EQ(pixel(barLeft + 0.5f * 1000 * 450 / 1440, barY), (std::array<int, 3>{0x2F, 0xA8, 0x4F}));
+  EXPECT_EQ(pixel(barLeft + 0.97f * 1000 * 450 / 1440, barY), (std::array<int, 3>{0xD6, 0xDA, 0xE3}));
   server.Release();
   ASSERT_TRUE(Pump([&] { return RoutedTo() != ""; }));
   EXPECT_EQ(RoutedTo(), "Auth");
