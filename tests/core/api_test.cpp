@@ -352,7 +352,10 @@ TEST_F(ApiTest, PaymentInitiationBuildsItsBodyByteForByteAndKeepsSecretsOutOfThe
   caller->StartTask(Api::PostWithApiKey(server.Url("/gateway/init"), "12500", Into(d)));
   caller->StartTask(Api::GetData(server.Url("/gateway/init"), Into(d)));
   ASSERT_TRUE(Pump([&] { return d.calls == 2; }));
-  RecordedRequest r = server.RequestsTo("/gateway/init").at(0);
+  // The two requests race; the payment initiation is the POST.
+  auto sent = server.RequestsTo("/gateway/init");
+  ASSERT_EQ(sent.size(), 2u);
+  RecordedRequest r = sent[0].method == "POST" ? sent[0] : sent[1];
   EXPECT_EQ(r.method, "POST");
   EXPECT_EQ(r.body,
             "{\"receiverWalletId\": \"773237a0fecd4ff15abe0866\",\"token\": \"TND\",\"amount\": 12500,"
