@@ -8,8 +8,12 @@ endif()
 
 # Heavy headers most sources include, compiled once per target.
 set(KIVO_PCH <nlohmann/json.hpp> <string> <vector> <memory> <functional> <map> <optional>)
+# A precompiled header costs about as much as three ordinary sources, so only targets with
+# more sources than that get one.
 function(kivo_pch name)
-  if(KIVO_USE_PCH)
+  get_target_property(sources ${name} SOURCES)
+  list(LENGTH sources count)
+  if(KIVO_USE_PCH AND count GREATER 3)
     target_precompile_headers(${name} PRIVATE ${KIVO_PCH})
   endif()
 endfunction()
