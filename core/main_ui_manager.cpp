@@ -122,14 +122,14 @@ Task<> MainUiManager::ErrorMessage(std::string msg) {
   if (errorText) errorText->SetText("");
 }
 
-void MainUiManager::UpdateCounters(std::string_view tag, int, int balance) {
+void MainUiManager::UpdateCounters(std::string_view tag, int amount, int balance) {
   for (Object* o : world().FindAllWithTag(tag)) {
     auto* label = o->GetComponent<ui::Label>();
     if (!label) {
       log::Error("An object tagged " + std::string(tag) + " has no text element.");
       continue;
     }
-    // The gain and spending animations come with the wallet's counters.
+    if (amount != 0 && counterAnimation) counterAnimation(*o, amount);
     label->SetText(std::to_string(balance));
   }
 }

@@ -36,6 +36,8 @@ class MainUiManager : public Component, public SingleInstance<MainUiManager> {
   // counters show 0.
   static inline std::function<int()> coinsBalance;
   static inline std::function<int()> ticketsBalance;
+  // The gain or spending animation of one counter for a non-zero amount; the wallet installs it.
+  static inline std::function<void(Object& counter, int amount)> counterAnimation;
 
   Ref<ui::Label> coinsText;
   Ref<ui::Label> ticketsText;

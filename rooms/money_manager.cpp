@@ -1,6 +1,7 @@
 #include "rooms/money_manager.h"
 
 #include "core/constants.h"
+#include "core/main_ui_manager.h"
 #include "core/store_keys.h"
 #include "engine/json/escape.h"
 #include "engine/json/record.h"
@@ -15,6 +16,16 @@ namespace kivo {
 KIVO_REGISTER_COMPONENT(MoneyManager)
 
 namespace {
+
+// The main screen's counters read the wallet's balances.
+[[maybe_unused]] const bool kBalancesInstalled = [] {
+  MainUiManager::coinsBalance = [] { return MoneyManager::coins; };
+  MainUiManager::ticketsBalance = [] { return MoneyManager::tickets; };
+  MainUiManager::counterAnimation = [](Object& counter, int amount) {
+    MoneyManager::AnimateCounter(counter, amount);
+  };
+  return true;
+}();
 
 constexpr std::string_view kNoAnswer = "Error occurred while retrieving data.";
 
@@ -37,6 +48,7 @@ bool StartOnWallet(Task<> task, std::string_view what) {
 
 void MoneyManager::Awake() {
   if (!ClaimInstance()) return;
+  myUiManager.Reset(MainUiManager::instance);
 }
 
 void MoneyManager::Start() {
@@ -211,18 +223,28 @@ void MoneyManager::UpdateCounters(std::string_view tag, int amount) {
       log::Error("A counter tagged " + std::string(tag) + " has no text.");
       continue;
     }
-    if (amount != 0) {
-      if (auto* animation = o->GetComponentInParent<BuyCoinsTicketsAnimation>()) {
-        if (amount <= 0) animation->SubstractAnimation(amount);
-        else animation->AddAnimation(amount);
-      }
-    }
+    if (amount != 0) AnimateCounter(*o, amount);
     label->SetText(std::to_string(balance));
   }
 }
 
-void MoneyManager::RefreshCoins(int amount) { UpdateCounters(kCoinsTag, amount); }
+void MoneyManager::AnimateCounter(Object& counter, int amount) {
+  auto* animation = counter.GetComponentInParent<BuyCoinsTicketsAnimation>();
+  if (!animation) return;
+  if (amount <= 0) animation->SubstractAnimation(amount);
+  else animation->AddAnimation(amount);
+}
 
-void MoneyManager::RefreshTickets(int amount) { UpdateCounters(kTicketsTag, amount); }
+// Through the main screen's manager when there is one; screens without it keep their counters
+// the same way.
+void MoneyManager::RefreshCoins(int amount) {
+  if (MainUiManager* ui = MainUiManager::instance) ui->UpdateCoins(amount);
+  else UpdateCounters(kCoinsTag, amount);
+}
+
+void MoneyManager::RefreshTickets(int amount) {
+  if (MainUiManager* ui = MainUiManager::instance) ui->UpdateTickets(amount);
+  else UpdateCounters(kTicketsTag, amount);
+}
 
 }  // namespace kivo

@@ -94,6 +94,8 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
   // The counters carrying TAG: each shows the balance of its currency, with the gain or
   // spending animation of a counter animation above it when AMOUNT is not 0.
   static void UpdateCounters(std::string_view tag, int amount);
+  // The gain (AMOUNT > 0) or spending animation of the counter animation above COUNTER.
+  static void AnimateCounter(Object& counter, int amount);
 
  private:
   static void RefreshCoins(int amount);
