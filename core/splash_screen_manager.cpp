@@ -5,8 +5,10 @@
 
 #include "core/constants.h"
 #include "core/image_cache.h"
+#include "core/internet_connection_manager.h"
 #include "core/json_reader.h"
 #include "core/store_keys.h"
+#include "core/token_validator.h"
 #include "engine/json/record.h"
 #include "engine/net/http_client.h"
 #include "engine/runtime/log.h"
@@ -66,10 +68,24 @@ bool SplashScreenManager::isLoggedIn() const {
 }
 
 Task<> SplashScreenManager::CheckConditionsAndLoadMain() {
-  // One scene request per start-up screen: a missing scene is logged once, not every frame.
-  if (routeRequested_) co_return;
-  routeRequested_ = true;
-  world().LoadScene(std::string(isLoggedIn() ? kMainScene : kAuthScene));
+  if (!isLoggedIn() || InternetConnectionManager::spawned) {
+    // One scene request per start-up screen: a missing scene is logged once, not every frame.
+    if (routeRequested_) co_return;
+    routeRequested_ = true;
+    world().LoadScene(std::string(kAuthScene));
+    co_return;
+  }
+  if (isInProcessOfValidating) co_return;
+  isInProcessOfValidating = true;
+  if (TokenValidator* validator = Validator()) validator->StartValidation();
+}
+
+TokenValidator* SplashScreenManager::Validator() {
+  if (tokenValidator) return tokenValidator.Get();
+  if (!TokenValidator::instance) world().layouts().Instantiate("SigninTokenValidator", nullptr);
+  if (!TokenValidator::instance) log::Error("No token validator: the stored sign-in cannot be checked.");
+  tokenValidator.Reset(TokenValidator::instance);
+  return tokenValidator.Get();
 }
 
 float SplashScreenManager::CountImages(const Root& root) {

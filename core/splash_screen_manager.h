@@ -25,6 +25,7 @@
 namespace kivo {
 
 class JsonReader;
+class TokenValidator;
 
 class SplashScreenManager : public Component {
   KIVO_COMPONENT(SplashScreenManager)
@@ -110,11 +111,15 @@ class SplashScreenManager : public Component {
   float progressImages = 0;
   float percentage_progress = 0;
   bool isInProcessOfValidating = false;
+  // The start-up check of the stored sign-in; without one in the layout, the run's validator
+  // is used, made from the "SigninTokenValidator" template when there is none yet.
+  Ref<TokenValidator> tokenValidator;
 
   template <class V>
   void Fields(V& v) {
     v.Field("slider", slider);
     v.Field("sliderText", sliderText);
+    v.Field("tokenValidator", tokenValidator);
   }
   std::string DidLoadLayout() override;
   void Start() override;
@@ -124,7 +129,9 @@ class SplashScreenManager : public Component {
   void StartAfterCertainTime();
   // A player is signed in: the store has a non-empty "token".
   bool isLoggedIn() const;
-  // The routing step: "Auth" without a signed-in player, else "Main".
+  // The routing step: "Auth" without a signed-in player or while the no-connection panel
+  // shows; otherwise one validation of the stored token per start-up screen, whose verdict
+  // opens the next screen.
   Task<> CheckConditionsAndLoadMain();
 
   static float CountImages(const Root& root);
@@ -144,6 +151,7 @@ class SplashScreenManager : public Component {
   Task<> LoadingTask();
   Task<> RoutingDelay();
   void CountImage();
+  TokenValidator* Validator();
   bool routeRequested_ = false;
   // Files stored during this start, with the bytes they were made from: a second download of
   // the same address that brings the same bytes shares the first one's work.
