@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/presentation.h"
+#include "core/settings_keys.h"
 #include "core/constants.h"
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
@@ -58,7 +59,7 @@ int RunApp(const AppOptions& o) {
     std::fprintf(stderr, "settings file %s not found\n", o.settingsFile.c_str());
     return 2;
   }
-  settings.LoadEnvironment();
+  settings.LoadEnvironment(settings::kAll);
   if (!o.dataDir.empty()) settings.Set("dataDir", o.dataDir);
   if (!o.baseUrl.empty()) settings.Set("baseUrl", o.baseUrl);
   if (!o.locale.empty()) settings.Set("locale", o.locale);

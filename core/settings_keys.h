@@ -24,4 +24,11 @@ inline constexpr std::string_view kIdpTokenUrl = "idpTokenUrl";
 // Where the picture cache lives; by default the "images" folder of the data folder.
 inline constexpr std::string_view kImageCacheDir = "imageCacheDir";
 
+// Every game setting, so the environment can give any of them.
+inline constexpr std::string_view kAll[] = {
+    kBaseUrl,          kGatewayInitPaymentUrl, kGatewayApiKey, kGatewayWalletId,
+    kGatewayWebhookUrl, kTermsUrl,             kGoogleClientId, kIdpIssuer,
+    kIdpAuthorizeUrl,  kIdpTokenUrl,           kImageCacheDir,
+};
+
 }  // namespace kivo::settings

@@ -4,17 +4,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace kivo {
 
-// Every key the app reads; the environment may set any of them.
-static constexpr std::string_view kKnownKeys[] = {
-    "baseUrl",          "dataDir",         "locale",           "paymentInitUrl",
-    "merchantApiKey",   "merchantWalletId", "notificationUrl", "termsUrl",
-    "googleClientId",   "idpAuthUrl",       "idpTokenUrl",     "transferTimeout",
-    "maxTextAnswer",    "maxPictureAnswer",
+// Keys the engine itself reads; the game passes its own to LoadEnvironment.
+static constexpr std::string_view kEngineKeys[] = {
+    "dataDir", "locale", "transferTimeout", "maxTextAnswer", "maxPictureAnswer",
 };
 
 std::string Settings::EnvironmentName(std::string_view key) {
@@ -47,11 +45,14 @@ bool Settings::LoadFile(const std::string& path, std::string& error) {
   return true;
 }
 
-void Settings::LoadEnvironment(std::initializer_list<std::string_view> extraKeys) {
+void Settings::LoadEnvironment(std::span<const std::string_view> extraKeys) {
   auto take = [&](std::string_view key) {
     if (const char* v = std::getenv(EnvironmentName(key).c_str())) values_[std::string(key)] = v;
   };
-  for (auto k : kKnownKeys) take(k);
+  for (auto k : kEngineKeys) take(k);
+  std::vector<std::string> present;
+  for (auto& [k, v] : values_) present.push_back(k);
+  for (auto& k : present) take(k);
   for (auto k : extraKeys) take(k);
 }
 

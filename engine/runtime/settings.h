@@ -4,6 +4,7 @@
 // is KIVO_ plus upper snake case ("KIVO_BASE_URL"). Values are never logged: some are secrets.
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,9 @@ class Settings {
   // Reads a JSON object of texts (numbers and bools are kept as their text). False with the
   // error when the file exists but is not such an object; a missing file is not an error.
   bool LoadFile(const std::string& path, std::string& error);
-  // Takes KIVO_* variables for the keys already known and for names given.
-  void LoadEnvironment(std::initializer_list<std::string_view> extraKeys = {});
+  // Takes KIVO_* variables for the engine's own keys, the keys already set, and the names
+  // given (the game's settings keys).
+  void LoadEnvironment(std::span<const std::string_view> extraKeys = {});
   void Set(std::string key, std::string value) { values_[std::move(key)] = std::move(value); }
 
   std::optional<std::string> Get(std::string_view key) const;

@@ -50,7 +50,7 @@ void NextFrame::await_suspend(std::coroutine_handle<> h) {
   detail::SuspendOn(h, {TaskWait::Kind::Frame, 0, 0, {}});
 }
 void WaitUntil::await_suspend(std::coroutine_handle<> h) {
-  detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, condition});
+  detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, std::move(condition)});
 }
 
 TaskScheduler::~TaskScheduler() { StopAll(); }

@@ -185,9 +185,15 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
+// The condition is moved out once used: GCC 12 may destroy a temporary awaitable twice, and
+// an emptied std::function survives that.
 struct WaitUntil {
   std::function<bool()> condition;
-  bool await_ready() const { return condition(); }
+  bool await_ready() {
+    if (!condition || !condition()) return false;
+    condition = nullptr;
+    return true;
+  }
   void await_suspend(std::coroutine_handle<> h);
   void await_resume() const noexcept {}
 };
