@@ -36,6 +36,8 @@ fi
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: running headless"
+  # A machine without a display usually has no sound card either; skip the device probe.
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   set -- --headless "$@"
 fi
 "$bin/kivo" --settings "$settings" --data-dir "$data" "$@"
