@@ -80,13 +80,13 @@ void AnimationManager::CloseBurgerMenu() {
   anim::Kill(rect);
   ui::RectTransform* r = &rect;
   Ref<Object> target(menu);
-  closing_ = anim::To(
-                 anim::TweenOwner(rect), [r] { return r->anchoredPosition.x; },
-                 [r](float x) { r->anchoredPosition.x = x; }, -Side() * kClosedX,
-                 burgerMenuAnimationTime)
-                 .OnComplete([target] {
-                   if (target) target->SetActive(false);
-                 });
+  closing_ =
+      anim::To(
+          anim::TweenOwner(rect), [r] { return r->anchoredPosition.x; },
+          [r](float x) { r->anchoredPosition.x = x; }, -Side() * kClosedX, burgerMenuAnimationTime)
+          .OnComplete([target] {
+            if (target) target->SetActive(false);
+          });
 }
 
 }  // namespace kivo

@@ -13,7 +13,9 @@ std::string ChangeColorButton::DidLoadLayout() {
   return {};
 }
 
-void ChangeColorButton::Start() { text_ = object().GetComponent<ui::Label>(); }
+void ChangeColorButton::Start() {
+  text_ = object().GetComponent<ui::Label>();
+}
 
 void ChangeColorButton::ChangeColor(bool active) {
   // The tabs may colour their labels before this label has started.

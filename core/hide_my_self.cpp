@@ -7,10 +7,14 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(HideMySelf)
 
-void HideMySelf::OnEnable() { StartTask(HideLater()); }
+void HideMySelf::OnEnable() {
+  StartTask(HideLater());
+}
 
 // Shown again later, it counts its 6 s from then.
-void HideMySelf::OnDisable() { StopAllTasks(); }
+void HideMySelf::OnDisable() {
+  StopAllTasks();
+}
 
 Task<> HideMySelf::HideLater() {
   co_await WaitSeconds{kSeconds};

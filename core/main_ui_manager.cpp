@@ -106,12 +106,16 @@ Task<> MainUiManager::PlayToEarnLater() {
   }
   playToEarnPanel.Reset(playToEarn);
   mainPanel.Reset(main);
-  if (playToEarn) playToEarn->SetActive(true);
-  else log::Warning("No object named \"Play to earn page\" on this screen.");
+  if (playToEarn)
+    playToEarn->SetActive(true);
+  else
+    log::Warning("No object named \"Play to earn page\" on this screen.");
   if (main) main->SetActive(false);
 }
 
-void MainUiManager::SetErrorMessage(std::string msg) { StartTask(ErrorMessage(std::move(msg))); }
+void MainUiManager::SetErrorMessage(std::string msg) {
+  StartTask(ErrorMessage(std::move(msg)));
+}
 
 Task<> MainUiManager::ErrorMessage(std::string msg) {
   if (!errorText) co_return;

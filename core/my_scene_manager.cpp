@@ -11,9 +11,13 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(mySceneManager)
 
-void mySceneManager::LoadMain() { world().LoadScene(std::string(kMainScene)); }
+void mySceneManager::LoadMain() {
+  world().LoadScene(std::string(kMainScene));
+}
 
-void mySceneManager::LoadAuth() { world().LoadScene(std::string(kAuthScene)); }
+void mySceneManager::LoadAuth() {
+  world().LoadScene(std::string(kAuthScene));
+}
 
 void mySceneManager::LoadMainAsGuest() {
   LocalStore* store = LocalStore::Current();
@@ -43,8 +47,10 @@ void mySceneManager::Scene(std::string name) {
   myUiManager = MainUiManager::instance;
   LocalStore* store = LocalStore::Current();
   if (name == kProfileScene && (!store || store->GetString(keys::kClientId).empty())) {
-    if (myUiManager) myUiManager->ShowGuestPanel();
-    else log::Warning("No main screen manager: the guest panel cannot show.");
+    if (myUiManager)
+      myUiManager->ShowGuestPanel();
+    else
+      log::Warning("No main screen manager: the guest panel cannot show.");
     return;
   }
   if (world().activeSceneName() == name) {
@@ -54,7 +60,9 @@ void mySceneManager::Scene(std::string name) {
   world().LoadScene(std::move(name));
 }
 
-void mySceneManager::ReloadCurrentScene() { world().LoadScene(world().activeSceneName()); }
+void mySceneManager::ReloadCurrentScene() {
+  world().LoadScene(world().activeSceneName());
+}
 
 void mySceneManager::GoBrainko() {
   world().LoadScene(std::string(_sondage ? kPartnerBrainkoScene : kBrainkoScene));

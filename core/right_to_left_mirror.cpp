@@ -20,6 +20,18 @@ ui::TextAnchor Flip(ui::TextAnchor a) {
   return static_cast<ui::TextAnchor>(i - column + (2 - column));
 }
 
+void FlipScale(Object& o) {
+  o.SetLocalScale({-o.localScale().x, o.localScale().y});
+}
+
+// A picture turns about its own middle; one pinned by an edge turns its children instead, so
+// that it stays where the mirrored rect puts it.
+void FlipGraphic(Object& o) {
+  auto* rt = o.GetComponent<ui::RectTransform>();
+  if (!rt || rt->pivot.x == 0.5f) return FlipScale(o);
+  for (auto& child : o.children()) FlipScale(*child);
+}
+
 void MirrorOne(Object& o, bool flipGraphic) {
   if (auto* rt = o.GetComponent<ui::RectTransform>()) {
     float minX = rt->anchorMin.x;
@@ -28,7 +40,7 @@ void MirrorOne(Object& o, bool flipGraphic) {
     rt->pivot.x = 1 - rt->pivot.x;
     rt->anchoredPosition.x = -rt->anchoredPosition.x;
   }
-  if (flipGraphic) o.SetLocalScale({-o.localScale().x, o.localScale().y});
+  if (flipGraphic) FlipGraphic(o);
   if (auto* label = o.GetComponent<ui::Label>()) label->alignment = Flip(label->alignment);
   if (auto* row = o.GetComponent<ui::HorizontalLayoutGroup>()) {
     row->reverseArrangement = !row->reverseArrangement;
@@ -52,10 +64,10 @@ void RightToLeftMirror::Mirror(Object& object, bool includeChildren, bool flipGr
 
 void RightToLeftMirror::Awake() {
   Ref<RightToLeftMirror> self(this);
-  subscription_ = text::LocaleSubscription(text::Localization::Shared(),
-                                           [self](const text::Locale&) {
-                                             if (self) self->Follow();
-                                           });
+  subscription_ =
+      text::LocaleSubscription(text::Localization::Shared(), [self](const text::Locale&) {
+        if (self) self->Follow();
+      });
   Follow();
 }
 

@@ -52,14 +52,20 @@ void SwipeControllerOnBoarding::Update() {
     bool toRight = distance > 0;
     // Right-to-left readers turn pages the other way.
     if (RightToLeft()) toRight = !toRight;
-    if (toRight) ShowPreviousPage();
-    else ShowNextPage();
+    if (toRight)
+      ShowPreviousPage();
+    else
+      ShowNextPage();
   }
 }
 
-void SwipeControllerOnBoarding::ShowNextPage() { Turn(+1); }
+void SwipeControllerOnBoarding::ShowNextPage() {
+  Turn(+1);
+}
 
-void SwipeControllerOnBoarding::ShowPreviousPage() { Turn(-1); }
+void SwipeControllerOnBoarding::ShowPreviousPage() {
+  Turn(-1);
+}
 
 void SwipeControllerOnBoarding::Turn(int step) {
   int count = static_cast<int>(pageObjects.size());

@@ -22,7 +22,7 @@ class SwipeControllerOnBoarding : public Component {
   std::vector<Ref<Object>> pageObjects;
   std::vector<Ref<Object>> dots;
   int currentIndex = 0;
-  float threshHold = 100;     // canvas units
+  float threshHold = 100;      // canvas units
   float animationTime = 0.3f;  // seconds
   Vec2 startTouchPosition;
 

@@ -43,8 +43,8 @@ bool UiManager::ScreenGone() const {
     given = given || !r.Path().empty();
     anyLive = anyLive || static_cast<bool>(r);
   };
-  for (const Ref<Object>* r : {&onBoardingContainer, &loginContainer, &signupContainer,
-                               &verifEmailContainer})
+  for (const Ref<Object>* r :
+       {&onBoardingContainer, &loginContainer, &signupContainer, &verifEmailContainer})
     look(*r);
   look(emailInputField);
   look(passwordInputField);

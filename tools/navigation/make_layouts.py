@@ -123,8 +123,8 @@ def text_node(name, r, loc=None, **kw):
     return node(name, [r] + label(loc, **kw))
 
 
-def icon(name, r, sprite, color="#FFFFFF"):
-    return node(name, [r, image(color, sprite, preserve=True)])
+def icon(name, r, sprite, color="#FFFFFF", raycast=False):
+    return node(name, [r, image(color, sprite, preserve=True, raycast=raycast)])
 
 
 BUTTON_STYLES = {
@@ -133,6 +133,7 @@ BUTTON_STYLES = {
     "secondary": ("style:secondary", "style:textOnPrimary", "button"),
     "outline": ("#FFFFFF", "style:primaryDark", "button"),
     "light": ("#FFFFFF33", "style:textOnPrimary", "panel"),
+    "soft": ("#E7F6EC", "style:primaryDark", "button"),
 }
 
 
@@ -162,11 +163,12 @@ def text_button(name, r, loc, on_click, color="style:primaryDark", size=TYPE["bo
 
 
 def icon_button(name, r, sprite, on_click, color="#FFFFFF", id=None, flip=False, bg=None):
-    comps = [r, image(bg or "#00000000", "panel" if bg else None, sliced=bool(bg), raycast=True),
-             {"type": "Button", "colors": {"pressedColor": "style:pressed"}, "onClick": on_click}]
+    # Without a background the icon itself takes the presses.
+    comps = [r] + ([image(bg, "panel", sliced=True, raycast=True)] if bg else []) + [
+        {"type": "Button", "colors": {"pressedColor": "style:pressed"}, "onClick": on_click}]
     if flip:
         comps.append({"type": "RightToLeftMirror", "includeChildren": True, "flipGraphic": True})
-    return node(name, comps, [icon("Icon", fill(16, 16, 16, 16), sprite, color)], id=id)
+    return node(name, comps, [icon("Icon", fill(16, 16, 16, 16), sprite, color, raycast=not bg)], id=id)
 
 
 def input_field(name, r, placeholder, sprite, content=STANDARD, id=None, limit=0):
@@ -330,8 +332,8 @@ def auth_scene():
     ], id="onBoarding")
 
     # Sign-in form.
-    hero = node("Hero", [at_top(0, 880), image("style:primary")], [
-        node("Wave", [at_bottom(-60, 140, 1800), image("style:background", "panel", sliced=True)]),
+    hero = node("Hero", [at_top(0, 880)], [
+        node("Shape", [fill(top=-120), image("style:primary", "panel", sliced=True)]),
         node("Halo", [at_top(150, 380, 380), image("#FFFFFF33", "main_dot")]),
         icon("Logo", at_top(180, 320, 320), "coin"),
         text_node("Brand", at_top(520, 150, 900), text="Kivo", size=TYPE["display"] + 16,
@@ -542,7 +544,7 @@ def auth_scene():
     ]
 
     guest = node("GuestPanel", [fill(), image("style:overlay", raycast=True)], [
-        node("Card", [at_bottom(0, 1500), image("#FFFFFF", "panel", sliced=True, raycast=True)], [
+        node("Card", [at_bottom(-60, 1560), image("#FFFFFF", "panel", sliced=True, raycast=True)], [
             icon_button("Close", rect((1, 1), (1, 1), (1, 1), (-40, -40), (130, 130)), "close",
                         [bind(HELP, "Hide", ref("guestPanel"))], color="style:textMuted"),
             icon("Picture", at_top(110, 440, 440), "auth_guest"),
@@ -560,7 +562,7 @@ def auth_scene():
                    [bind(SCENES, "LoadMainAsGuest")]),
             button("CreateAccount", at_top(1210, 170, margin=120),
                    T("Auth", "createAccount", "Create my account", "Créer mon compte", "أنشئ حسابي"),
-                   [bind(HELP, "Hide", ref("guestPanel")), bind(UI, "ShowSignUp")], kind="outline"),
+                   [bind(HELP, "Hide", ref("guestPanel")), bind(UI, "ShowSignUp")], kind="soft"),
         ]),
     ], active=False, id="guestPanel")
 
@@ -633,14 +635,14 @@ def page(name, id, title_loc, back, body, active=False, extra_comps=()):
 
 
 def menu_page(name, id, title_loc, sprite, empty_title, empty_body):
-    art = node("Art", [at_top(150, 300, 300), image("style:primary", "main_dot")], [
+    art = node("Art", [at_top(420, 300, 300), image("style:primary", "main_dot")], [
         icon("Icon", fill(60, 60, 60, 60), sprite),
     ])
     return page(name, id, title_loc, [bind(MAIN, "OpenPage", ref("mainPage"))], [
         art,
-        text_node("Title", at_top(500, 100, margin=100), empty_title, size=TYPE["subtitle"] + 4, bold=True,
+        text_node("Title", at_top(770, 100, margin=100), empty_title, size=TYPE["subtitle"] + 4, bold=True,
                   wrap=False, fit=True),
-        text_node("Body", at_top(610, 170, margin=160), empty_body, size=TYPE["body"] - 4,
+        text_node("Body", at_top(880, 170, margin=160), empty_body, size=TYPE["body"] - 4,
                   color="style:textMuted"),
     ])
 
@@ -734,7 +736,7 @@ def main_scene():
 
     def room_page(name, id, title_loc, body_title, body_text, back):
         return page(name, id, title_loc, back, [
-            empty_state("Empty", at_top(160, 900, margin=0), body_title, body_text),
+            empty_state("Empty", at_top(400, 900, margin=0), body_title, body_text),
         ])
 
     back_main = [bind(GAMES, "GoMain")]
@@ -774,7 +776,7 @@ def main_scene():
         page("Play to earn page", "playToEarnPage", T("Main", "playToEarn", "Play to earn", "Jouer pour gagner",
                                                        "العب واربح"),
              [bind(MAIN, "OpenPage", ref("mainPage"))], [
-                 empty_state("Empty", at_top(160, 900, margin=0),
+                 empty_state("Empty", at_top(400, 900, margin=0),
                              T("Main", "noEndlessTitle", "No games to play yet", "Aucun jeu pour l'instant",
                                "لا توجد ألعاب بعد"),
                              T("Main", "noEndlessBody", "Practice rooms that earn you coins show here.",
@@ -840,7 +842,7 @@ def main_scene():
             click = [bind(MAIN_SCENES, "LoadAuth")]
         else:
             click = [bind(MAIN, "OpenPage", ref(target)), bind(MENU, "CloseBurgerMenu")]
-        rows.append(node(name, [at_top(560 + i * 150, 150), image("#00000000", raycast=True),
+        rows.append(node(name, [at_top(560 + i * 150, 150), image("#FFFFFF", raycast=True),
                                 {"type": "Button", "colors": {"pressedColor": "style:highlighted"},
                                  "onClick": click}], [
             node("Badge", [rect((0, 0.5), (0, 0.5), (0, 0.5), (60, 0), (100, 100)),
@@ -848,10 +850,9 @@ def main_scene():
                 icon("Icon", fill(20, 20, 20, 20), sprite)]),
             text_node("Text", fill(left=200, right=120), loc, size=TYPE["body"] + 2,
                       color="style:danger" if target == "auth" else "style:text", align=ML, wrap=False, fit=True),
-            icon("Chevron", rect((1, 0.5), (1, 0.5), (1, 0.5), (-50, 0), (56, 56)), "main_chevron",
-                 "style:border") | {"components": [rect((1, 0.5), (1, 0.5), (1, 0.5), (-50, 0), (56, 56)),
-                                                  image("style:border", "main_chevron", preserve=True),
-                                                  {"type": "RightToLeftMirror", "flipGraphic": True}]},
+            node("Chevron", [rect((1, 0.5), (1, 0.5), (1, 0.5), (-50, 0), (56, 56)),
+                             {"type": "RightToLeftMirror", "flipGraphic": True}], [
+                icon("Icon", fill(), "main_chevron", "style:border")]),
         ]))
     drawer = node("Drawer", [rect((0, 0), (0, 1), (0, 0.5), (0, 0), (1100, 0)), image("#FFFFFF", raycast=True)], [
         node("Top", [at_top(0, 520), image("style:primary")], [
@@ -896,7 +897,7 @@ def main_scene():
             {"type": "GameManager", "MainPage": ref("mainPage"), "GameRoomPage": ref("roomPage"),
              "continueGameRoomPage": ref("continuePage"), "ClosedGameRoomPage": ref("closedPage"),
              "myMainUiManager": MAIN},
-            {"type": "AnimationManager", "burgerMenu": ref("menu"), "burgerMenuAnimationTime": 0.3,
+            {"type": "AnimationManager", "burgerMenu": ref("menu"), "burgerMenuAnimationTime": 0.25,
              "burgerButton": ref("burger", "Button"), "closeButton": ref("menuClose", "Button")},
             {"type": "LanguageManager"},
         ], id="gameManager"),
@@ -912,10 +913,10 @@ def guest_panel():
     """The panel that invites a guest to sign up; made anew each time a guest asks for the profile."""
     here = "@.#myuimanager"
     return node("MainGuestPanel", [fill(), image("style:overlay", raycast=True), {"type": "myuimanager"}], [
-        node("Card", [at_bottom(0, 1400), image("#FFFFFF", "panel", sliced=True, raycast=True)], [
-            node("Close", [rect((1, 1), (1, 1), (1, 1), (-40, -40), (130, 130)), image("#00000000", raycast=True),
+        node("Card", [at_bottom(-60, 1460), image("#FFFFFF", "panel", sliced=True, raycast=True)], [
+            node("Close", [rect((1, 1), (1, 1), (1, 1), (-40, -40), (130, 130)),
                            {"type": "Button", "onClick": [bind("@../..#myuimanager", "Close", "@../..")]}], [
-                icon("Icon", fill(16, 16, 16, 16), "close", "style:textMuted")]),
+                icon("Icon", fill(16, 16, 16, 16), "close", "style:textMuted", raycast=True)]),
             icon("Picture", at_top(110, 420, 420), "auth_guest"),
             text_node("Title", at_top(570, 110, margin=100),
                       T("Main", "guestTitle", "Sign up to open your profile", "Inscrivez-vous pour votre profil",
