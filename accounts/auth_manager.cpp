@@ -138,6 +138,18 @@ void AuthManager::Awake() {
   urlSignUp = Constants::ip + Constants::signUpPath;
 }
 
+void AuthManager::Start() {
+  // The sign-up password field is emptied when its step closes; what was typed is kept for
+  // the sign-up request and the sign-in that follows the accepted code.
+  if (passwordInputArea)
+    passwordListener_ =
+        passwordInputArea->onValueChanged.AddListener([this](std::string text) { signUpPassword_ = text; });
+}
+
+void AuthManager::OnDestroy() {
+  if (passwordInputArea && passwordListener_) passwordInputArea->onValueChanged.RemoveListener(passwordListener_);
+}
+
 std::string AuthManager::FieldText(const Ref<ui::InputField>& field) {
   return field ? field->text() : std::string();
 }
@@ -162,8 +174,10 @@ std::string AuthManager::LoginBody() const {
 }
 
 std::string AuthManager::SignUpBody() const {
+  std::string password = FieldText(passwordInputArea);
+  if (password.empty()) password = signUpPassword_;
   return Body({{"email", InputFieldValidation::Lower(FieldText(emailInputArea))},
-               {"password", FieldText(passwordInputArea)},
+               {"password", password},
                {"nickName", FieldText(nickName)},
                {"phoneNumber", ""},
                {"fullName", FieldText(fullName)},
@@ -207,7 +221,7 @@ void AuthManager::HandleLogin(const std::string& answer, bool succeeded) {
 }
 
 void AuthManager::SignUp() {
-  signUpPassword_ = FieldText(passwordInputArea);
+  if (!FieldText(passwordInputArea).empty()) signUpPassword_ = FieldText(passwordInputArea);
   SetInteractable(signUpButton, false);
   StartTask(Api::PostWithLoading(urlSignUp, SignUpBody(),
                                  [this](ApiText answer) { HandleSignUp(answer); }));

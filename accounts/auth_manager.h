@@ -135,6 +135,8 @@ class AuthManager : public Component {
     v.Op("isFromSignUpSetState", &AuthManager::isFromSignUpSetState);
   }
   void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
 
   void Login();
   void SignUp();
@@ -169,6 +171,7 @@ class AuthManager : public Component {
   // The password given at sign-up, for the sign-in that follows an accepted code even when
   // its field was cleared as its step closed.
   std::string signUpPassword_;
+  int passwordListener_ = 0;
 };
 
 }  // namespace kivo

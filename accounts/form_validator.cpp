@@ -34,6 +34,13 @@ void FormValidator::OnNextButtonClick() {
   }));
 }
 
+void FormValidator::OnContinueButtonClick() {
+  StartTask(ValidateFormPass([this] {
+    if (UiManager* ui = Ui())
+      ui->SetSignupProgress(ui->signupContainer2.Get(), ui->signupContainer3.Get());
+  }));
+}
+
 void FormValidator::OnSignupButtonClick() { StartTask(ValidateFormPass(nullptr)); }
 
 void FormValidator::FinishSignUp() {

@@ -4,7 +4,7 @@
 //
 // Layout: {"type": "FormValidator", "inputFieldValidations": ["@...#InputFieldValidation"],
 // "myDropDowns": [...], "myUiManager": "@...#UiManager", "myAuthManager": "@...#AuthManager"};
-// buttons bind "OnNextButtonClick", "OnSignupButtonClick", "FinishSignUp", "GoLogin",
+// buttons bind "OnNextButtonClick", "OnContinueButtonClick", "OnSignupButtonClick", "FinishSignUp", "GoLogin",
 // "ValidateDropDowns".
 #include <functional>
 #include <vector>
@@ -33,6 +33,7 @@ class FormValidator : public Component {
     v.Field("myUiManager", myUiManager);
     v.Field("myAuthManager", myAuthManager);
     v.Op("OnNextButtonClick", &FormValidator::OnNextButtonClick);
+    v.Op("OnContinueButtonClick", &FormValidator::OnContinueButtonClick);
     v.Op("OnSignupButtonClick", &FormValidator::OnSignupButtonClick);
     v.Op("FinishSignUp", &FormValidator::FinishSignUp);
     v.Op("GoLogin", &FormValidator::GoLogin);
@@ -41,6 +42,8 @@ class FormValidator : public Component {
 
   // Form pass, then the first sign-up step gives way to the second.
   void OnNextButtonClick();
+  // Form pass, then the second sign-up step gives way to the third.
+  void OnContinueButtonClick();
   // Form pass with no follow-up: the messages show.
   void OnSignupButtonClick();
   // Form pass, then the sign-up request.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "accounts/auth_manager.h"
+#include "accounts/input_field_validation.h"
 #include "accounts/logout_manager.h"
 #include "core/store_keys.h"
 #include "core/ui_manager.h"
@@ -131,17 +132,27 @@ TEST_F(AuthTest, SignUpThenCodeSignsInWithTheSignUpPassword) {
   server.On("POST", "/api/verifyMail/verify", {.body = "Reset code verified", .contentType = "text/plain"});
   server.On("POST", "/api/auth/authenticate/CLIENT", {.body = kSignInAnswer});
 
+  // The password is typed on its own step, which closes (and empties its field) before the
+  // account is created.
+  h.Step();
+  auth->passwordInputArea->SetText("");
+  auth->passwordInputArea->SetText("pa\"ss\\word1");
+  auto* rule = auth->passwordInputArea->object().AddComponent<InputFieldValidation>();
+  rule->myInputFieldType = InputFieldTypes::password;
+  rule->inputField = auth->passwordInputArea;
+  auth->passwordInputArea->object().SetActive(false);
+  ASSERT_EQ(auth->passwordInputArea->text(), "");
   auth->SignUp();
   EXPECT_FALSE(auth->signUpButton->interactable);
   ASSERT_TRUE(Pump([&] { return ui->verifEmailContainer->activeSelf(); }));
+  EXPECT_EQ(nlohmann::json::parse(server.RequestsTo("/api/auth/clientRegister").at(0).body)["password"],
+            "pa\"ss\\word1");
   EXPECT_TRUE(auth->isFromSignUp);
   EXPECT_TRUE(auth->signUpButton->interactable);
   EXPECT_EQ(store().GetString(keys::kTokenVerifMail), "flow-1");
   EXPECT_EQ(ui->verifEmailContainerMailText->text, "amira@kivo.tn");
   EXPECT_EQ(server.RequestsTo("/api/verifyMail/sendResetCode").at(0).body, R"({"email":"amira@kivo.tn"})");
 
-  // The sign-up step closed and took the password field's text with it.
-  auth->passwordInputArea->SetTextWithoutNotify("");
   auth->CheckVerifEmailCode();
   ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
   auto verify = server.RequestsTo("/api/verifyMail/verify").at(0);
