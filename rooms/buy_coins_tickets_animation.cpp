@@ -6,6 +6,7 @@
 #include "engine/runtime/world.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "rooms/text_join.h"
 
 namespace kivo {
 
@@ -20,7 +21,7 @@ std::string BuyCoinsTicketsAnimation::DidLoadLayout() {
 
 void BuyCoinsTicketsAnimation::AddAnimation(int amount) {
   if (!addGo) return;
-  Fly(*addGo, "+" + std::to_string(amount), {0, 0});
+  Fly(*addGo, Join({"+", std::to_string(amount)}), {0, 0});
 }
 
 void BuyCoinsTicketsAnimation::SubstractAnimation(int amount) {

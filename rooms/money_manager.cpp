@@ -10,6 +10,7 @@
 #include "engine/store/local_store.h"
 #include "engine/ui/label.h"
 #include "rooms/buy_coins_tickets_animation.h"
+#include "rooms/text_join.h"
 
 namespace kivo {
 
@@ -178,21 +179,21 @@ std::string MoneyManager::JournalEntry(int amount, bool gain, std::string_view d
     if (c == '}') escaped += "\\u007d";
     else escaped += c;
   }
-  return "{\"fee\":" + std::to_string(amount) +
-         (gain ? ", \"paymentType\":\"KIVOCOIN\", \"operation\":\"add\", \"description\":\""
-               : ", \"paymentType\":\"KIVOCOIN\", \"operation\":\"sub\", \"description\":\"") +
-         escaped + "\"}";
+  return Join({"{\"fee\":", std::to_string(amount),
+               gain ? ", \"paymentType\":\"KIVOCOIN\", \"operation\":\"add\", \"description\":\""
+                    : ", \"paymentType\":\"KIVOCOIN\", \"operation\":\"sub\", \"description\":\"",
+               escaped, "\"}"});
 }
 
 std::string MoneyManager::TicketBody(int amount, bool gain) {
-  return "{\"fee\":" + std::to_string(amount) +
-         (gain ? ", \"paymentType\":\"TICKET\", \"operation\":\"add\"}"
-               : ", \"paymentType\":\"TICKET\", \"operation\":\"sub\"}");
+  return Join({"{\"fee\":", std::to_string(amount),
+               gain ? ", \"paymentType\":\"TICKET\", \"operation\":\"add\"}"
+                    : ", \"paymentType\":\"TICKET\", \"operation\":\"sub\"}"});
 }
 
 std::string MoneyManager::ConversionBody(int ticketNumber, int kivoCoinNumber) {
-  return "{\"ticketNumber\":" + std::to_string(ticketNumber) +
-         ",\"kivoCoinNumber\":" + std::to_string(kivoCoinNumber) + "}";
+  return Join({"{\"ticketNumber\":", std::to_string(ticketNumber), ",\"kivoCoinNumber\":",
+               std::to_string(kivoCoinNumber), "}"});
 }
 
 void MoneyManager::AppendToJournal(const std::string& entry) {

@@ -8,6 +8,7 @@
 #include "rooms/fill_closed_games.h"
 #include "rooms/fill_new_arrivals.h"
 #include "rooms/room_pages.h"
+#include "rooms/text_join.h"
 
 namespace kivo {
 
@@ -105,7 +106,7 @@ Task<> PaginationSystem::LoadPage() {
     CallOp(myWinnersManager, "GetWinners");
     CallOp(myWinnersManager, "AdjustContentHeight", OpValue{Ref<Object>(content.Get())});
   }
-  log::Info("Loaded Page " + std::to_string(pageNumber));
+  log::Info(Join({"Loaded Page ", std::to_string(pageNumber)}));
   isLoadingPage = false;
   loadPageTask_ = {};
 }

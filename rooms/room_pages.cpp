@@ -7,6 +7,7 @@
 #include "rooms/game_room_manager.h"
 #include "rooms/product_behaviour.h"
 #include "rooms/spawn_manager_game_description.h"
+#include "rooms/text_join.h"
 
 namespace kivo {
 
@@ -53,7 +54,7 @@ SpawnManagerGameDescription* RoomPages::GameDescriptionPage(World& world) {
 void RoomPages::OpenPage(World&, int index) {
   MainUiManager* ui = MainUiManager::instance;
   if (!ui || index < 0 || index >= static_cast<int>(ui->pages.size()) || !ui->pages[index]) {
-    log::Warning("The main screen has no page " + std::to_string(index) + ".");
+    log::Warning(Join({"The main screen has no page ", std::to_string(index), "."}));
     return;
   }
   ui->OpenPage(ui->pages[index].Get());
