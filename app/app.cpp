@@ -12,6 +12,7 @@
 #include "app/presentation.h"
 #include "core/settings_keys.h"
 #include "core/constants.h"
+#include "core/limit_fps.h"
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
@@ -117,13 +118,18 @@ int RunApp(const AppOptions& o) {
     driver = std::make_unique<Driver>(world, &store, std::move(hooks), std::move(steps));
   }
 
-  const double frameSeconds = o.fixedDt ? *o.fixedDt : 1.0 / 60;
+  // Frames are paced at the rate a screen asks for (LimitFps), 60 a second otherwise.
+  auto frameSecondsNow = [&o] {
+    if (o.fixedDt) return *o.fixedDt;
+    return LimitFps::targetFrameRate > 0 ? 1.0 / LimitFps::targetFrameRate : 1.0 / 60;
+  };
   int settled = 0;
   std::string lastScene = world.activeSceneName();
   int exitCode = 0;
   auto next = std::chrono::steady_clock::now();
   while (!gStop) {
     if (!presentation->PumpEvents()) break;
+    const double frameSeconds = frameSecondsNow();
     if (virtualClock) virtualClock->Advance(frameSeconds);
     world.Step();
     presentation->Present();
