@@ -13,6 +13,8 @@
 #include "core/settings_keys.h"
 #include "core/constants.h"
 #include "core/limit_fps.h"
+#include "core/store_keys.h"
+#include "engine/text/localization.h"
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
@@ -97,6 +99,15 @@ int RunApp(const AppOptions& o) {
   bool headless = o.headless || !display || !*display;
   if (!presentation->Open(world, headless, o.width, o.height)) return 2;
   if (!presentation->HasWindow()) log::Info("Running headless: no window.");
+  if (!o.locale.empty()) {
+    // The flag is the player's choice for this run; screens restore the language from the
+    // store, so it goes there too.
+    if (const text::Locale* l = text::Localization::Shared().FindLocale(o.locale)) {
+      store.SetString(keys::kAppLanguage, l->name);
+      store.SetInt(keys::kSavedLanguage, 0);
+      store.Save();
+    }
+  }
 
   std::string scene = o.scene.empty() ? world.SceneNameAt(0) : o.scene;
   if (scene.empty()) {
