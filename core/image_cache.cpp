@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include "core/settings_keys.h"
 #include "engine/image/image_codec.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/settings.h"
+#include "engine/runtime/worker_pool.h"
 #include "engine/store/local_store.h"
 
 namespace kivo {
@@ -158,62 +155,9 @@ bool ImageCache::Store(std::span<const uint8_t> downloaded, const fs::path& path
   return png && Write(path, *png, error);
 }
 
-namespace {
-
-// A few threads for picture work; jobs left when the program ends are dropped.
-class PictureWorkers {
- public:
-  static PictureWorkers& Shared() {
-    static PictureWorkers workers;
-    return workers;
-  }
-  void Run(std::function<void()> job) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
-  }
-  ~PictureWorkers() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-      jobs_.clear();
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-
- private:
-  PictureWorkers() {
-    unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
-    for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { Loop(); });
-  }
-  void Loop() {
-    while (true) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-        if (stop_) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  bool stop_ = false;
-};
-
-}  // namespace
-
 void ImageCache::StoreAsync(std::shared_ptr<const std::string> downloaded, fs::path path,
                             std::shared_ptr<Stored> result) {
-  PictureWorkers::Shared().Run(
+  RunOffMainLoop(
       [bytes = std::move(downloaded), path = std::move(path), result = std::move(result)] {
         std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
         result->ok = Store(view, path, result->error);

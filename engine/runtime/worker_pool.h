@@ -1,0 +1,12 @@
+#pragma once
+// A few threads for work that must not stall frames (decoding and writing pictures). Jobs
+// never touch the world or any component: they work on their own data and hand results back
+// through state the main loop polls, or World::Post. Jobs left when the program ends are
+// dropped.
+#include <functional>
+
+namespace kivo {
+
+void RunOffMainLoop(std::function<void()> job);
+
+}  // namespace kivo
