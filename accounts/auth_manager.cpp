@@ -122,11 +122,11 @@ void AuthManager::StoreSignIn(const AuthResponse& r, bool onlyNonEmpty) {
   const Client& c = r.client;
   const std::string dateOfBirth = RewriteDateOfBirth(c.dateOfBirth);
   const std::pair<std::string_view, const std::string*> values[] = {
-      {keys::kToken, &r.token},          {keys::kEmail, &c.email},
-      {keys::kClientId, &c.id},          {keys::kNickname, &c.nickname},
-      {keys::kLocation, &c.location},    {keys::kPhoneNumber, &c.phone},
-      {keys::kFullName, &c.fullname},    {keys::kGender, &c.gender},
-      {keys::kPhoto, &c.photo},          {keys::kReferCode, &c.referralCode},
+      {keys::kToken, &r.token},           {keys::kEmail, &c.email},
+      {keys::kClientId, &c.id},           {keys::kNickname, &c.nickname},
+      {keys::kLocation, &c.location},     {keys::kPhoneNumber, &c.phone},
+      {keys::kFullName, &c.fullname},     {keys::kGender, &c.gender},
+      {keys::kPhoto, &c.photo},           {keys::kReferCode, &c.referralCode},
       {keys::kDateOfBirth, &dateOfBirth}, {keys::kGiftClaimed, &c.profileGiftClaimed}};
   for (const auto& [key, value] : values)
     if (!onlyNonEmpty || !value->empty()) store->SetString(key, *value);
@@ -142,12 +142,13 @@ void AuthManager::Start() {
   // The sign-up password field is emptied when its step closes; what was typed is kept for
   // the sign-up request and the sign-in that follows the accepted code.
   if (passwordInputArea)
-    passwordListener_ =
-        passwordInputArea->onValueChanged.AddListener([this](std::string text) { signUpPassword_ = text; });
+    passwordListener_ = passwordInputArea->onValueChanged.AddListener(
+        [this](std::string text) { signUpPassword_ = text; });
 }
 
 void AuthManager::OnDestroy() {
-  if (passwordInputArea && passwordListener_) passwordInputArea->onValueChanged.RemoveListener(passwordListener_);
+  if (passwordInputArea && passwordListener_)
+    passwordInputArea->onValueChanged.RemoveListener(passwordListener_);
 }
 
 std::string AuthManager::FieldText(const Ref<ui::InputField>& field) {
@@ -301,7 +302,8 @@ Task<> AuthManager::ResendCooldown() {
   isCooldownActive = true;
   SetInteractable(yourButton, false);
   while (cooldownTime > 0) {
-    if (cooldownText) cooldownText->SetText(std::to_string(static_cast<int>(std::ceil(cooldownTime))));
+    if (cooldownText)
+      cooldownText->SetText(std::to_string(static_cast<int>(std::ceil(cooldownTime))));
     co_await WaitSeconds{1};
     cooldownTime -= 1;
   }

@@ -41,7 +41,9 @@ void FormValidator::OnContinueButtonClick() {
   }));
 }
 
-void FormValidator::OnSignupButtonClick() { StartTask(ValidateFormPass(nullptr)); }
+void FormValidator::OnSignupButtonClick() {
+  StartTask(ValidateFormPass(nullptr));
+}
 
 void FormValidator::FinishSignUp() {
   StartTask(ValidateFormPass([this] {
@@ -50,7 +52,8 @@ void FormValidator::FinishSignUp() {
 }
 
 void FormValidator::GoLogin() {
-  if (UiManager* ui = Ui()) ui->SetSignupProgress(ui->signupContainer.Get(), ui->loginContainer.Get());
+  if (UiManager* ui = Ui())
+    ui->SetSignupProgress(ui->signupContainer.Get(), ui->loginContainer.Get());
 }
 
 void FormValidator::ValidateDropDowns() {

@@ -4,8 +4,8 @@
 //
 // Layout: {"type": "FormValidator", "inputFieldValidations": ["@...#InputFieldValidation"],
 // "myDropDowns": [...], "myUiManager": "@...#UiManager", "myAuthManager": "@...#AuthManager"};
-// buttons bind "OnNextButtonClick", "OnContinueButtonClick", "OnSignupButtonClick", "FinishSignUp", "GoLogin",
-// "ValidateDropDowns".
+// buttons bind "OnNextButtonClick", "OnContinueButtonClick", "OnSignupButtonClick", "FinishSignUp",
+// "GoLogin", "ValidateDropDowns".
 #include <functional>
 #include <vector>
 

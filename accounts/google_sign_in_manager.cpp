@@ -17,7 +17,9 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(GoogleSignInManager)
 
-void GoogleSignInManager::Start() { auth = &GoogleSignIn::Current(); }
+void GoogleSignInManager::Start() {
+  auth = &GoogleSignIn::Current();
+}
 
 void GoogleSignInManager::SignInWithGoogle() {
   log::Info("Starting Google sign-in process...");
@@ -78,8 +80,9 @@ std::string GoogleSignInManager::AuthTwoLoginBody(std::string_view mail,
 }
 
 void GoogleSignInManager::AuthTwoLogin(std::string mail, std::string name) {
-  StartTask(Api::Post(Constants::ip + std::string(kOauth2Path), AuthTwoLoginBody(mail, name),
-                      [this](std::string answer, bool ok) { HandleAuthTwoLoginCallBack(answer, ok); }));
+  StartTask(
+      Api::Post(Constants::ip + std::string(kOauth2Path), AuthTwoLoginBody(mail, name),
+                [this](std::string answer, bool ok) { HandleAuthTwoLoginCallBack(answer, ok); }));
 }
 
 void GoogleSignInManager::HandleAuthTwoLoginCallBack(const std::string& answer, bool succeeded) {

@@ -4,7 +4,14 @@
 
 namespace kivo {
 
-enum class InputFieldTypes { none = 0, email = 1, password = 2, nickname = 3, phoneNumber = 4, fullName = 5 };
+enum class InputFieldTypes {
+  none = 0,
+  email = 1,
+  password = 2,
+  nickname = 3,
+  phoneNumber = 4,
+  fullName = 5
+};
 
 // The kind's name, for messages ("email", "password" ...).
 std::string_view InputFieldTypeName(InputFieldTypes type);

@@ -273,15 +273,21 @@ void InputFieldValidation::ShowErrorText() {
   }
 }
 
-void InputFieldValidation::HideErrorText() { Show(errorText, false); }
+void InputFieldValidation::HideErrorText() {
+  Show(errorText, false);
+}
 
 void InputFieldValidation::SetFieldInfo() {
   Show(errorText, myInputFieldType == InputFieldTypes::password);
 }
 
-void InputFieldValidation::OnValueChanged() { currentText = Text(); }
+void InputFieldValidation::OnValueChanged() {
+  currentText = Text();
+}
 
-void InputFieldValidation::OnMobileInput() { currentText = Text(); }
+void InputFieldValidation::OnMobileInput() {
+  currentText = Text();
+}
 
 void InputFieldValidation::OnEndEdit() {
   if (inputField) inputField->SetTextWithoutNotify(currentText);

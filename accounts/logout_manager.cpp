@@ -37,7 +37,9 @@ void RemoveSoundPlayers(World& world) {
 
 }  // namespace
 
-void LogoutManager::Awake() { urlLogout = Constants::ip + Constants::logoutPath; }
+void LogoutManager::Awake() {
+  urlLogout = Constants::ip + Constants::logoutPath;
+}
 
 void LogoutManager::WipeStore() {
   LocalStore* store = LocalStore::Current();
@@ -54,8 +56,8 @@ void LogoutManager::Logout() {
   WipeStore();
   if (GoogleSignIn::Exists()) GoogleSignIn::Current().SignOut();
   // No bearer header: the backend is told, the local sign-out does not depend on it.
-  StartTask(Api::Post(urlLogout, "",
-                      [this](std::string answer, bool ok) { HandleLogout(answer, ok); }));
+  StartTask(
+      Api::Post(urlLogout, "", [this](std::string answer, bool ok) { HandleLogout(answer, ok); }));
 }
 
 void LogoutManager::HandleLogout(const std::string& answer, bool succeeded) {

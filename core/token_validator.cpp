@@ -43,10 +43,13 @@ bool CallOperation(Component& c, std::string_view op) {
 
 }  // namespace
 
-void TokenValidator::Awake() { ClaimInstance(); }
+void TokenValidator::Awake() {
+  ClaimInstance();
+}
 
 void TokenValidator::OnEnable() {
-  listener_ = world().AddSceneLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
+  listener_ =
+      world().AddSceneLoadedListener([this](const std::string& name) { OnSceneLoaded(name); });
 }
 
 void TokenValidator::OnDisable() {
@@ -58,7 +61,8 @@ void TokenValidator::OnSceneLoaded(const std::string& name) {
   hasReloginPanelSpawned = false;
   if (showFailureOnAuth_ && name == kAuthScene) {
     showFailureOnAuth_ = false;
-    if (!validationFailedPanel.Empty()) world().layouts().Instantiate(validationFailedPanel, nullptr);
+    if (!validationFailedPanel.Empty())
+      world().layouts().Instantiate(validationFailedPanel, nullptr);
   }
 }
 
@@ -135,6 +139,8 @@ void TokenValidator::ReloginPopUp() {
   if (world().layouts().Instantiate(reloginPanel, nullptr)) hasReloginPanelSpawned = true;
 }
 
-void TokenValidator::ReloadScene() { world().ReloadScene(); }
+void TokenValidator::ReloadScene() {
+  world().ReloadScene();
+}
 
 }  // namespace kivo

@@ -29,18 +29,18 @@ namespace pkce {
 namespace {
 
 constexpr std::array<uint32_t, 64> kK = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-    0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-    0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-    0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-    0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-    0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-    0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2};
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+uint32_t Rotr(uint32_t x, int n) {
+  return (x >> n) | (x << (32 - n));
+}
 
 int Base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -139,7 +139,9 @@ std::string Base64Url(std::string_view data) {
   return out;
 }
 
-std::string Challenge(std::string_view verifier) { return Base64Url(Sha256(verifier)); }
+std::string Challenge(std::string_view verifier) {
+  return Base64Url(Sha256(verifier));
+}
 
 std::string JwtPayload(std::string_view jwt) {
   size_t first = jwt.find('.');
@@ -328,9 +330,9 @@ GoogleSignIn& GoogleSignIn::Current() {
     const Settings& settings = Settings::Current();
     auto email = settings.Get(kIdpTestEmailSetting);
     if (email && !email->empty())
-      S().current = std::make_unique<HeadlessGoogleSignIn>(
-          settings.GetOr(kIdpApproveUrlSetting, ""), *email,
-          settings.GetOr(kIdpTestNameSetting, ""));
+      S().current =
+          std::make_unique<HeadlessGoogleSignIn>(settings.GetOr(kIdpApproveUrlSetting, ""), *email,
+                                                 settings.GetOr(kIdpTestNameSetting, ""));
     else
       S().current = std::make_unique<DesktopGoogleSignIn>();
   }
@@ -376,7 +378,9 @@ DesktopGoogleSignIn::DesktopGoogleSignIn()
 
 DesktopGoogleSignIn::DesktopGoogleSignIn(Opener opener) : opener_(std::move(opener)) {}
 
-DesktopGoogleSignIn::~DesktopGoogleSignIn() { Stop(); }
+DesktopGoogleSignIn::~DesktopGoogleSignIn() {
+  Stop();
+}
 
 void DesktopGoogleSignIn::Stop() {
   if (flow_) flow_->Cancel();
@@ -388,7 +392,9 @@ void DesktopGoogleSignIn::Wait() {
   if (worker_.joinable()) worker_.join();
 }
 
-void DesktopGoogleSignIn::SignOut() { Stop(); }
+void DesktopGoogleSignIn::SignOut() {
+  Stop();
+}
 
 void DesktopGoogleSignIn::SignIn(const GoogleSignInConfig& config, Completion done) {
   Stop();
@@ -455,8 +461,9 @@ void DesktopGoogleSignIn::Run(std::shared_ptr<Flow> flow) {
     if (flow->done) flow->done(std::move(result));
     flow->done = nullptr;
   };
-  auto deadline = std::chrono::steady_clock::now() +
-                  std::chrono::milliseconds(static_cast<int64_t>(flow->config.timeoutSeconds * 1000));
+  auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::milliseconds(static_cast<int64_t>(flow->config.timeoutSeconds * 1000));
   std::map<std::string, std::string> answer;
   while (true) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -526,11 +533,11 @@ void DesktopGoogleSignIn::Run(std::shared_ptr<Flow> flow) {
   }
   nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
   if (!r.ok) {
-    result.error = "the code exchange failed: " +
-                   (body.is_object() && body.contains("error_description") &&
-                            body["error_description"].is_string()
-                        ? body["error_description"].get<std::string>()
-                        : r.error);
+    result.error =
+        "the code exchange failed: " + (body.is_object() && body.contains("error_description") &&
+                                                body["error_description"].is_string()
+                                            ? body["error_description"].get<std::string>()
+                                            : r.error);
     return deliver();
   }
   if (!body.is_object() || !body.contains("id_token") || !body["id_token"].is_string() ||
@@ -568,8 +575,8 @@ bool HeadlessGoogleSignIn::Approve(const std::string& authorizeUrl) {
     auto params = ParseQuery(QueryOf(authorizeUrl));
     if (!page.ok) {
       log::Error("Headless Google sign-in: the authorisation page failed: " + page.error);
-      SendBlocking({.url = params["redirect_uri"] + "?error=authorisation_failed&state=" +
-                           UrlEncode(params["state"]),
+      SendBlocking({.url = params["redirect_uri"] +
+                           "?error=authorisation_failed&state=" + UrlEncode(params["state"]),
                     .timeoutSeconds = 30},
                    nullptr);
       return;
@@ -595,8 +602,8 @@ bool HeadlessGoogleSignIn::Approve(const std::string& authorizeUrl) {
         !answer["redirect"].is_string()) {
       log::Error("Headless Google sign-in: the approval failed: " + a.error);
       // As a browser would, come back with the error so the sign-in ends now.
-      SendBlocking({.url = params["redirect_uri"] + "?error=approval_failed&state=" +
-                           UrlEncode(params["state"]),
+      SendBlocking({.url = params["redirect_uri"] +
+                           "?error=approval_failed&state=" + UrlEncode(params["state"]),
                     .timeoutSeconds = 30},
                    nullptr);
       return;

@@ -18,7 +18,8 @@
 namespace kivo::test {
 namespace {
 
-constexpr const char* kSignInAnswer = R"({"token":"kv1_abc","client":{"id":"c42","email":"amira@kivo.tn",
+constexpr const char* kSignInAnswer =
+    R"({"token":"kv1_abc","client":{"id":"c42","email":"amira@kivo.tn",
   "nickname":"amira_b","fullname":"Amira Ben Salah","phone":"21234567","location":"Tunis",
   "gender":"female","photo":"http://x/media/a1.png","referralCode":"KVAMIRA1",
   "dateOfBirth":"1999-03-07T00:00:00Z","profileGiftClaimed":"false","score":"12"}})";
@@ -68,19 +69,26 @@ TEST_F(AuthTest, SignInStoresEveryValueAndOpensMain) {
   auth->Login();
   ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
   const std::pair<keys::StoreKey, const char*> expected[] = {
-      {keys::kToken, "kv1_abc"},          {keys::kEmail, "amira@kivo.tn"},
-      {keys::kClientId, "c42"},           {keys::kNickname, "amira_b"},
-      {keys::kLocation, "Tunis"},         {keys::kPhoneNumber, "21234567"},
-      {keys::kFullName, "Amira Ben Salah"}, {keys::kGender, "female"},
-      {keys::kPhoto, "http://x/media/a1.png"}, {keys::kReferCode, "KVAMIRA1"},
-      {keys::kDateOfBirth, "1999-03-07"}, {keys::kGiftClaimed, "false"}};
+      {keys::kToken, "kv1_abc"},
+      {keys::kEmail, "amira@kivo.tn"},
+      {keys::kClientId, "c42"},
+      {keys::kNickname, "amira_b"},
+      {keys::kLocation, "Tunis"},
+      {keys::kPhoneNumber, "21234567"},
+      {keys::kFullName, "Amira Ben Salah"},
+      {keys::kGender, "female"},
+      {keys::kPhoto, "http://x/media/a1.png"},
+      {keys::kReferCode, "KVAMIRA1"},
+      {keys::kDateOfBirth, "1999-03-07"},
+      {keys::kGiftClaimed, "false"}};
   for (const auto& [key, value] : expected) EXPECT_EQ(store().GetString(key), value) << key.name;
   EXPECT_FALSE(h.log().Contains("kv1_abc"));
 }
 
 TEST_F(AuthTest, AnswerWithFailedShowsTheErrorForFourSeconds) {
-  server.On("POST", "/api/auth/authenticate/CLIENT",
-            {.status = 401, .body = R"({"message":"Authentication failed: wrong e-mail or password"})"});
+  server.On(
+      "POST", "/api/auth/authenticate/CLIENT",
+      {.status = 401, .body = R"({"message":"Authentication failed: wrong e-mail or password"})"});
   auth->Login();
   ASSERT_TRUE(Pump([&] { return ui->textErrorMessage->activeSelf(); }));
   EXPECT_TRUE(ui->errorIcon->activeSelf());
@@ -96,12 +104,14 @@ TEST_F(AuthTest, AnswerWithFailedShowsTheErrorForFourSeconds) {
 
 TEST_F(AuthTest, AnswerWithoutFailed) {
   // A success with an empty token still signs in; a failure never does.
-  server.On("POST", "/api/auth/authenticate/CLIENT", {.status = 500, .body = R"({"message":"Internal error"})"});
+  server.On("POST", "/api/auth/authenticate/CLIENT",
+            {.status = 500, .body = R"({"message":"Internal error"})"});
   auth->Login();
   ASSERT_TRUE(Pump([&] { return ui->textErrorMessage->activeSelf(); }));
   EXPECT_FALSE(store().HasKey(keys::kToken));
 
-  server.On("POST", "/api/auth/authenticate/CLIENT", {.body = R"({"token":"","client":{"id":"c1"}})"});
+  server.On("POST", "/api/auth/authenticate/CLIENT",
+            {.body = R"({"token":"","client":{"id":"c1"}})"});
   auth->Login();
   ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
   EXPECT_TRUE(store().HasKey(keys::kToken));
@@ -128,8 +138,10 @@ TEST(DateOfBirth, ReadsAsADateOrStaysAsItIs) {
 
 TEST_F(AuthTest, SignUpThenCodeSignsInWithTheSignUpPassword) {
   server.On("POST", "/api/auth/clientRegister", {.body = R"({"message":"registered"})"});
-  server.On("POST", "/api/verifyMail/sendResetCode", {.body = R"({"message":"sent","token":"flow-1"})"});
-  server.On("POST", "/api/verifyMail/verify", {.body = "Reset code verified", .contentType = "text/plain"});
+  server.On("POST", "/api/verifyMail/sendResetCode",
+            {.body = R"({"message":"sent","token":"flow-1"})"});
+  server.On("POST", "/api/verifyMail/verify",
+            {.body = "Reset code verified", .contentType = "text/plain"});
   server.On("POST", "/api/auth/authenticate/CLIENT", {.body = kSignInAnswer});
 
   // The password is typed on its own step, which closes (and empties its field) before the
@@ -145,13 +157,15 @@ TEST_F(AuthTest, SignUpThenCodeSignsInWithTheSignUpPassword) {
   auth->SignUp();
   EXPECT_FALSE(auth->signUpButton->interactable);
   ASSERT_TRUE(Pump([&] { return ui->verifEmailContainer->activeSelf(); }));
-  EXPECT_EQ(nlohmann::json::parse(server.RequestsTo("/api/auth/clientRegister").at(0).body)["password"],
-            "pa\"ss\\word1");
+  EXPECT_EQ(
+      nlohmann::json::parse(server.RequestsTo("/api/auth/clientRegister").at(0).body)["password"],
+      "pa\"ss\\word1");
   EXPECT_TRUE(auth->isFromSignUp);
   EXPECT_TRUE(auth->signUpButton->interactable);
   EXPECT_EQ(store().GetString(keys::kTokenVerifMail), "flow-1");
   EXPECT_EQ(ui->verifEmailContainerMailText->text, "amira@kivo.tn");
-  EXPECT_EQ(server.RequestsTo("/api/verifyMail/sendResetCode").at(0).body, R"({"email":"amira@kivo.tn"})");
+  EXPECT_EQ(server.RequestsTo("/api/verifyMail/sendResetCode").at(0).body,
+            R"({"email":"amira@kivo.tn"})");
 
   auth->CheckVerifEmailCode();
   ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
@@ -172,7 +186,8 @@ TEST_F(AuthTest, RefusedSignUpAndWrongCode) {
   EXPECT_FALSE(auth->isFromSignUp);
   EXPECT_EQ(server.RequestsTo("/api/verifyMail/sendResetCode").size(), 0u);
 
-  server.On("POST", "/api/verifyMail/verify", {.status = 400, .body = R"({"message":"Invalid code"})"});
+  server.On("POST", "/api/verifyMail/verify",
+            {.status = 400, .body = R"({"message":"Invalid code"})"});
   auth->CheckVerifEmailCode();
   ASSERT_TRUE(Pump([&] { return ui->invalidCodeVerifText->activeSelf(); }));
   h.Advance(5.1);
@@ -208,7 +223,8 @@ TEST_F(AuthTest, SignOutKeepsExactlyTheThreeMarks) {
   auto* logout = h.world().CreateObject("Logout")->AddComponent<LogoutManager>();
 
   logout->Logout();
-  EXPECT_EQ(store().Keys(), (std::vector<std::string>{"firsTimeZumbo", "firstTimeUser", "tutoBrainko"}));
+  EXPECT_EQ(store().Keys(),
+            (std::vector<std::string>{"firsTimeZumbo", "firstTimeUser", "tutoBrainko"}));
   EXPECT_EQ(store().GetInt(keys::kFirstTimeUser), 1);
   EXPECT_EQ(store().GetInt(keys::kTutoBrainko), 1);
   ASSERT_TRUE(Pump([&] { return server.HeldCount() == 1; }));

@@ -1,12 +1,13 @@
 // Google sign-in: the PKCE pieces, and the whole desktop flow completed headless against the
 // development backend's identity provider, down to the backend sign-in and the main screen.
+#include "engine/platform/google_sign_in.h"
+
 #include <gtest/gtest.h>
 
 #include "accounts/google_sign_in_manager.h"
 #include "core/constants.h"
 #include "core/settings_keys.h"
 #include "core/store_keys.h"
-#include "engine/platform/google_sign_in.h"
 #include "engine/store/local_store.h"
 #include "server/server.h"
 #include "tests/accounts_signin/signin_fixture.h"
@@ -47,9 +48,7 @@ class GoogleTest : public SigninTest {
     std::string error;
     if (!backend->Start(&error)) ADD_FAILURE() << error;
   }
-  static void TearDownTestSuite() {
-    backend.reset();
-  }
+  static void TearDownTestSuite() { backend.reset(); }
   void SetUp() override {
     std::string base = backend->BaseUrl();
     Constants::ip = base;
@@ -58,8 +57,8 @@ class GoogleTest : public SigninTest {
     settings.Set(std::string(settings::kIdpAuthorizeUrl), base + "/idp/authorize");
     settings.Set(std::string(settings::kIdpTokenUrl), base + "/idp/token");
     Settings::Install(settings);
-    auto headless = std::make_unique<HeadlessGoogleSignIn>(base + "/idp/approve",
-                                                           "Nour.Trabelsi@Gmail.com", "Nour \"N\" T");
+    auto headless = std::make_unique<HeadlessGoogleSignIn>(
+        base + "/idp/approve", "Nour.Trabelsi@Gmail.com", "Nour \"N\" T");
     google = headless.get();
     previous = GoogleSignIn::Set(std::move(headless));
     manager = h.world().CreateObject("Google")->AddComponent<GoogleSignInManager>();
@@ -82,13 +81,16 @@ TEST_F(GoogleTest, HeadlessFlowSignsInAndOpensMain) {
   EXPECT_EQ(h.store().GetString(keys::kEmail), "nour.trabelsi@gmail.com");
   EXPECT_FALSE(h.store().GetString(keys::kClientId).empty());
   for (const LogLine& line : h.log().Lines())
-    EXPECT_EQ(line.text.find("eyJ"), std::string::npos) << "an ID token reached the log: " << line.text;
+    EXPECT_EQ(line.text.find("eyJ"), std::string::npos)
+        << "an ID token reached the log: " << line.text;
 }
 
 TEST_F(GoogleTest, DeclinedSignInChangesNothing) {
   google->deny = true;
   manager->SignInWithGoogle();
-  ASSERT_TRUE(Pump([&] { return h.log().Contains(LogLevel::Warning, "Google sign-in task was canceled."); }, 15));
+  ASSERT_TRUE(
+      Pump([&] { return h.log().Contains(LogLevel::Warning, "Google sign-in task was canceled."); },
+           15));
   h.Frames(3);
   EXPECT_EQ(h.world().activeSceneName(), "Auth");
   EXPECT_FALSE(h.store().HasKey(keys::kToken));

@@ -1,10 +1,11 @@
 // The start-up check of the stored sign-in: the backend's four verdicts, the way out of a
 // check that gets no usable answer, and one re-login pop-up per screen.
+#include "core/token_validator.h"
+
 #include <gtest/gtest.h>
 
 #include "accounts/logout_manager.h"
 #include "core/store_keys.h"
-#include "core/token_validator.h"
 #include "engine/store/local_store.h"
 #include "tests/accounts_signin/signin_fixture.h"
 
@@ -68,7 +69,8 @@ TEST_F(TokenValidatorTest, FreshTokenIsStoredAndTheScreenReloads) {
 }
 
 TEST_F(TokenValidatorTest, OtherDeviceShowsOnePopUpPerScreen) {
-  server.On("POST", kPath, {.body = "Account is used in other device.", .contentType = "text/plain"});
+  server.On("POST", kPath,
+            {.body = "Account is used in other device.", .contentType = "text/plain"});
   validator->StartValidation();
   ASSERT_TRUE(Pump([&] { return Count("ReloginPopUp") == 1; }));
   validator->HandleDataCallback("Account is used in other device.", true);

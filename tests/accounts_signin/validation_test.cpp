@@ -54,12 +54,23 @@ TEST(FieldRules, EachKindJudgesItsText) {
   for (const Case& c : cases) {
     bool got = false;
     switch (c.kind) {
-      case Kind::email: got = InputFieldValidation::EmailRule(c.text); break;
-      case Kind::password: got = InputFieldValidation::PasswordRule(c.text); break;
-      case Kind::nickname: got = InputFieldValidation::NicknameRule(c.text); break;
-      case Kind::phoneNumber: got = InputFieldValidation::PhoneNumberRule(c.text); break;
-      case Kind::fullName: got = InputFieldValidation::FullNameRule(c.text); break;
-      case Kind::none: break;
+      case Kind::email:
+        got = InputFieldValidation::EmailRule(c.text);
+        break;
+      case Kind::password:
+        got = InputFieldValidation::PasswordRule(c.text);
+        break;
+      case Kind::nickname:
+        got = InputFieldValidation::NicknameRule(c.text);
+        break;
+      case Kind::phoneNumber:
+        got = InputFieldValidation::PhoneNumberRule(c.text);
+        break;
+      case Kind::fullName:
+        got = InputFieldValidation::FullNameRule(c.text);
+        break;
+      case Kind::none:
+        break;
     }
     EXPECT_EQ(got, c.valid) << InputFieldTypeName(c.kind) << " \"" << c.text << "\"";
   }
@@ -204,7 +215,8 @@ TEST_F(ValidationTest, EmailCheckAnswersOpenTheirPanel) {
   v->HandleEmailCheck("", true);
   EXPECT_TRUE(Shown(v->signUpPanel));
 
-  server.On("POST", "/api/verifyMail/sendResetCode", {.body = R"({"message":"sent","token":"flow"})"});
+  server.On("POST", "/api/verifyMail/sendResetCode",
+            {.body = R"({"message":"sent","token":"flow"})"});
   v->HandleEmailCheck("invalid_account", true);
   EXPECT_TRUE(Shown(ui->verifEmailContainer));
   EXPECT_EQ(ui->verifEmailContainerMailText->text, "amira@kivo.tn");
@@ -214,7 +226,8 @@ TEST_F(ValidationTest, EmailCheckAnswersOpenTheirPanel) {
 }
 
 TEST_F(ValidationTest, ReferralCodeIsOptionalButCheckedWhenGiven) {
-  server.On("POST", "/app/client/checkReferralCode", {.body = "false", .contentType = "text/plain"});
+  server.On("POST", "/app/client/checkReferralCode",
+            {.body = "false", .contentType = "text/plain"});
   auto* v = Validator(Kind::none, "");
   v->CheckReferallCodeExistence();
   EXPECT_TRUE(v->validate);
