@@ -52,7 +52,7 @@ void GameButtonBehaviour::OpenDescription() {
     return;
   }
   page->AssignData(gameLogo ? gameLogo->sprite : SpriteRef(), gameDescription, name_);
-  RoomPages::OpenPage(world(), RoomPages::kGameDescriptionPage);
+  RoomPages::OpenPageOf(*page);
 }
 
 }  // namespace kivo

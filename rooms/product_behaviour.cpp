@@ -104,7 +104,6 @@ namespace kivo {
 
 void ProductBehaviour::SetGameRoomData() {
   RoomPages::ShowRoom(*this);
-  if (!isEndless) RoomPages::OpenPage(world(), isPlayed ? RoomPages::kContinuePage : RoomPages::kNewRoomPage);
 }
 
 void ProductBehaviour::GoToEndlessGame() { RoomPages::EnterEndless(*this); }

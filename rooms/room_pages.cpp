@@ -7,7 +7,6 @@
 #include "rooms/game_room_manager.h"
 #include "rooms/product_behaviour.h"
 #include "rooms/spawn_manager_game_description.h"
-#include "rooms/text_join.h"
 
 namespace kivo {
 
@@ -51,13 +50,18 @@ SpawnManagerGameDescription* RoomPages::GameDescriptionPage(World& world) {
   return world.FindObjectOfType<SpawnManagerGameDescription>(true);
 }
 
-void RoomPages::OpenPage(World&, int index) {
+void RoomPages::OpenPageOf(Component& page) {
   MainUiManager* ui = MainUiManager::instance;
-  if (!ui || index < 0 || index >= static_cast<int>(ui->pages.size()) || !ui->pages[index]) {
-    log::Warning(Join({"The main screen has no page ", std::to_string(index), "."}));
-    return;
+  if (ui && !ui->ScreenGone()) {
+    for (Object* o = &page.object(); o; o = o->parent())
+      for (auto& p : ui->pages)
+        if (p == o) {
+          ui->OpenPage(o);
+          return;
+        }
   }
-  ui->OpenPage(ui->pages[index].Get());
+  log::Warning("The page of " + page.object().name() + " is not one of the main screen's pages.");
+  page.object().SetActive(true);
 }
 
 void RoomPages::ShowRoom(ProductBehaviour& card) {
@@ -71,6 +75,7 @@ void RoomPages::ShowRoom(ProductBehaviour& card) {
   page->SetGameRoomData(SpriteOf(card.gameLogo), SpriteOf(card.partnerLogo), SpriteOf(card.itemImg),
                         TextOf(card.ticketCost), TextOf(card.coinCost), card.voucherDescription(),
                         card.itemDescription, card.nameGame, card.roomId, card.isPlayed);
+  if (!card.isEndless) OpenPageOf(*page);
 }
 
 void RoomPages::EnterEndless(ProductBehaviour& card) {

@@ -14,17 +14,14 @@ class ProductBehaviour;
 
 class RoomPages {
  public:
-  // Positions in the main screen manager's pages.
-  static constexpr int kGameDescriptionPage = 0;
-  static constexpr int kContinuePage = 2;
-  static constexpr int kNewRoomPage = 3;
   static constexpr std::string_view kEndlessScenePrefix = "Endless";
 
   static SpawnManagerGameDescription* GameDescriptionPage(World& world);
-  // Shows page INDEX of the main screen's pages, hiding the others.
-  static void OpenPage(World& world, int index);
+  // Shows the page of the main screen that holds PAGE (a page manager), hiding the others.
+  static void OpenPageOf(Component& page);
   // The room page of CARD's room (the continue page for a room already played) gets the
-  // card's data; both pages get the partner's link.
+  // card's data, and opens unless the card is an endless one; both pages get the partner's
+  // link.
   static void ShowRoom(ProductBehaviour& card);
   // An endless card's entry: the endless game at once when played, else through the endless
   // participation.

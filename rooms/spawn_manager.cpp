@@ -178,13 +178,13 @@ void SpawnManager::AdjustContainerSize(Object* container) {
 void SpawnManager::AdjustContainerSize(Object* container, int count) {
   if (!container) return;
   auto& rect = ui::RectOf(*container);
-  // The width as laid out now, whatever the anchors were.
-  ui::EnsureLayout(*container);
-  float width = rect.size().x;
+  // Anchored at the top, its width kept: horizontal anchors and width stay as they are, so a
+  // list built while hidden (never laid out yet) keeps the width it will have when shown.
   float height = (CardHeight() + kCardGap) * static_cast<float>(count);
-  rect.anchorMin = rect.anchorMax = {0.5f, 1};
+  rect.anchorMin = {rect.anchorMin.x, 1};
+  rect.anchorMax = {rect.anchorMax.x, 1};
   rect.pivot = {0.5f, 1};
-  rect.sizeDelta = {width, height};
+  rect.sizeDelta = {rect.sizeDelta.x, height};
   ui::MarkLayoutDirty(*container);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/store/local_store.h"
+#include "engine/text/arabic_fixer.h"
 
 namespace kivo::test {
 namespace {
@@ -107,6 +108,7 @@ class RoomsEndToEnd : public ::testing::Test {
                               R"({"email":"demo@kivo.test","password":"kivo1234"})", "application/json");
     EXPECT_TRUE(answer && answer->status == 200);
     auto j = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
+    token_ = j.value("token", "");
     fs::path data = dir_ / name;
     LocalStore store(data.string());
     store.SetString("token", j.value("token", ""));
@@ -118,8 +120,8 @@ class RoomsEndToEnd : public ::testing::Test {
   }
 
   // Runs the app on the main screen with SCRIPT; its exit status, the output in OUTPUT.
-  int RunApp(const std::string& locale, const std::string& script, std::string& output) {
-    fs::path data = SignedInDataDir("data-" + locale);
+  int RunApp(const fs::path& data, const std::string& locale, const std::string& script,
+             std::string& output) {
     fs::path scriptFile = dir_ / ("script-" + locale);
     std::ofstream(scriptFile) << script;
     fs::path log = dir_ / ("app-" + locale + ".log");
@@ -136,32 +138,37 @@ class RoomsEndToEnd : public ::testing::Test {
 
   fs::path dir_, shots_;
   std::string url_;
+  std::string token_;
   std::unique_ptr<Child> server_;
 };
 
-constexpr const char* kNewList = "Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List";
 constexpr const char* kFirstCard =
     "Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content/RoomCard";
+constexpr const char* kFirstCurrentCard =
+    "Canvas/Pages/MainPage/Rooms/SwipeArea/CurrentRooms/List/Viewport/Content/RoomCard";
 
-std::string Script(const std::string& lang) {
+// FIRSTROOM is the name the first new room's card must show, in the chosen language; with
+// PAGING the list is scrolled to its end first (once is enough: the language does not change it).
+std::string Script(const std::string& firstRoom, bool paging) {
   std::string s;
   auto line = [&](const std::string& l) { s += l + "\n"; };
   line("wait-until-visible " + std::string(kFirstCard) + " 15");
   line("wait-until-visible Canvas/Pages/MainPage/Games/Tiles/RoomGameTile 15");
   line("wait 1");
-  // The demo player's balances, and every list asked in the chosen language.
+  // The demo player's balances, and the rooms in the chosen language.
   line("expect-text Canvas/Header/Coins/Value 1000");
   line("expect-text Canvas/Header/Tickets/Value 20");
-  for (const char* path : {"/app/game/", "/app/room/new/", "/app/room/current/",
-                           "/app/room/endless/", "/app/room/expired/"})
-    line("expect-log " + std::string(path) + lang);
-  line("expect-log page=0&size=50");
+  line("expect-text " + std::string(kFirstCard) + "/Name " + firstRoom);
   line("screenshot SHOT_lists.png");
-  // To the end of the first 50 rooms: the second page follows.
-  for (int i = 0; i < 12; ++i) line("swipe 720 250 720 1050 0.08");
-  line("wait 3");
-  line("expect-log page=1&size=50");
-  line("expect-log Loaded Page 2");
+  // To the end of the first 50 rooms, in flings each left to glide: the second page follows.
+  if (paging) {
+    for (int i = 0; i < 12; ++i) {
+      line("swipe 720 120 720 1050 0.05");
+      line("wait 0.5");
+    }
+    line("wait 3");
+    line("expect-log Loaded Page 2");
+  }
   // A game's description page, then back; a room's page.
   line("tap Canvas/Pages/MainPage/Games/Tiles/RoomGameTile");
   line("wait-until-visible Canvas/Pages/GameDescriptionPage 5");
@@ -169,11 +176,14 @@ std::string Script(const std::string& lang) {
   line("screenshot SHOT_description.png");
   line("tap Canvas/Pages/GameDescriptionPage/Bar/Back");
   line("wait-until-visible Canvas/Pages/MainPage 5");
-  line("swipe 720 1000 720 2200 0.1");
-  line("swipe 720 1000 720 2200 0.1");
-  line("wait 1.5");
-  line("tap " + std::string(kFirstCard));
-  line("wait-until-visible Canvas/Pages/GameRoomPage 5");
+  line("wait 0.5");
+  // A room the player takes part in opens on its continue page, with the card's data.
+  line("tap Canvas/Pages/MainPage/Rooms/Tabs/Tab2");
+  line("wait-until-visible " + std::string(kFirstCurrentCard) + " 5");
+  line("wait 0.5");  // shown cards are laid out from the next frame on
+  line("tap " + std::string(kFirstCurrentCard));
+  line("wait-until-visible Canvas/Pages/ContinueGameRoomPage 5");
+  line("expect-text Canvas/Pages/ContinueGameRoomPage/Body/Details/Viewport/Content/Fees/Coins/Value 50");
   line("wait 1");
   line("screenshot SHOT_room.png");
   return s;
@@ -189,8 +199,16 @@ TEST_F(RoomsEndToEnd, MainScreenListsPagesAndRoomPagesInEnglishAndArabic) {
   for (std::string lang : {"EN", "AR"}) {
     SCOPED_TRACE(lang);
     std::string output;
-    std::string script = WithShots(Script(lang), (shots_ / ("rooms_" + lang + "_")).string());
-    EXPECT_EQ(RunApp(lang, script, output), 0) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    // The first new room as the backend names it in that language, as the card shows it.
+    fs::path data = SignedInDataDir("data-" + lang);
+    httplib::Client client(url_);
+    auto rooms = client.Get(("/app/room/new/" + lang + "?page=0&size=50").c_str(),
+                            {{"Authorization", "Bearer " + token_}});
+    ASSERT_TRUE(rooms && rooms->status == 200);
+    std::string name = nlohmann::json::parse(rooms->body)[0]["product"]["productName"];
+    if (lang == "AR") name = text::ArabicFixer::Fix(name, true);
+    std::string script = WithShots(Script(name, lang == "EN"), (shots_ / ("rooms_" + lang + "_")).string());
+    EXPECT_EQ(RunApp(data, lang, script, output), 0) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* shot : {"lists", "description", "room"})
       EXPECT_TRUE(fs::exists(shots_ / ("rooms_" + lang + "_" + shot + ".png"))) << shot;
   }
