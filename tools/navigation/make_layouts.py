@@ -10,6 +10,7 @@ paths once the tree is built, so moving an object never breaks a reference.
 """
 import json
 import pathlib
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 STYLE = json.loads((ROOT / "assets/ui/style.json").read_text())
@@ -955,7 +956,10 @@ def dump(path, doc):
 
 
 if __name__ == "__main__":
+    sys.path.insert(0, str(ROOT / "tools" / "rooms"))
+    import main_layout  # the wallet, catalogue and room lists on the main screen
+
     dump("assets/scenes/Auth.json", auth_scene())
-    dump("assets/scenes/Main.json", main_scene())
+    dump("assets/scenes/Main.json", main_layout.patch(main_scene()))
     dump("assets/prefabs/MainGuestPanel.json", guest_panel())
     write_locales()
