@@ -7,6 +7,7 @@
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "rooms/list_request.h"
+#include "rooms/paged_list.h"
 #include "rooms/pagination_system.h"
 #include "rooms/spawn_manager.h"
 
@@ -26,37 +27,20 @@ void FillClosedGames::Fetch() {
 }
 
 Task<> FillClosedGames::StartGetData() {
-  fetching = true;
-  PaginationSystem* paging = myPaginationSystem.Get();
-  int page = paging ? paging->pageNumber : 0;
-  int size = paging ? paging->paginationSize : PaginationSystem::kDefaultPageSize;
-  // Named: GCC 12 destroys temporaries of a co_await expression twice.
-  ApiAnswer request = Api::GetDataAsync(Constants::ip + Constants::closedRoomsUrl +
-                                        ListLanguageCode() + PagingQuery(page, size));
-  ApiText answer = co_await request;
-  paging = myPaginationSystem.Get();
-  if (paging) paging->RemoveLoadingIndicator();
-  if (!answer) {
-    log::Error("Error occurred while retrieving data.");
-    if (paging) paging->SwitchOff();
-    fetching = false;
-    co_return;
-  }
-  GameData* data = gameData ? gameData.Get() : GameData::instance;
-  CatalogueReaders reader;
-  auto rooms = reader.ParseClosedRoom(*answer);
-  if (rooms && rooms->empty()) {
-    // The end of the list: the cards shown stay, and no further page is asked for.
-    if (paging) paging->SwitchOff();
-    if (data && data->closedRooms.empty() && mySpawnManager) mySpawnManager->SpawnClosedRooms(0);
-    fetching = false;
-    co_return;
-  }
-  if (data && rooms)
-    for (auto& room : GameData::Share(std::move(*rooms))) data->closedRooms.push_back(room);
-  if (mySpawnManager) mySpawnManager->SpawnClosedRooms(page * size);
-  if (paging) ++paging->pageNumber;
-  fetching = false;
+  PageStep<ClosedRooms> step{
+      &myPaginationSystem,
+      Constants::ip + Constants::closedRoomsUrl + ListLanguageCode(),
+      [](std::string_view text) { return CatalogueReaders().ParseClosedRoom(text); },
+      [this] {
+        GameData* data = gameData ? gameData.Get() : GameData::instance;
+        return data ? &data->closedRooms : nullptr;
+      },
+      [this](int first) {
+        if (mySpawnManager) mySpawnManager->SpawnClosedRooms(first);
+      },
+      &fetching};
+  Task<> page = LoadNextPage(std::move(step));
+  co_await page;
 }
 
 }  // namespace kivo

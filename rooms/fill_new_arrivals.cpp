@@ -7,6 +7,7 @@
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "rooms/list_request.h"
+#include "rooms/paged_list.h"
 #include "rooms/pagination_system.h"
 #include "rooms/spawn_manager.h"
 
@@ -26,37 +27,19 @@ void FillNewArrivals::Fetch() {
 }
 
 Task<> FillNewArrivals::StartGetData() {
-  fetching = true;
-  PaginationSystem* paging = myPaginationSystem.Get();
-  int page = paging ? paging->pageNumber : 0;
-  int size = paging ? paging->paginationSize : PaginationSystem::kDefaultPageSize;
-  // Named: GCC 12 destroys temporaries of a co_await expression twice.
-  ApiAnswer request = Api::GetDataAsync(Constants::ip + urlNewArrivals + ListLanguageCode() +
-                                        PagingQuery(page, size));
-  ApiText answer = co_await request;
-  paging = myPaginationSystem.Get();
-  if (paging) paging->RemoveLoadingIndicator();
-  if (!answer) {
-    log::Error("Error occurred while retrieving data.");
-    if (paging) paging->SwitchOff();
-    fetching = false;
-    co_return;
-  }
-  GameData* data = gameData ? gameData.Get() : GameData::instance;
-  CatalogueReaders reader;
-  auto rooms = reader.ParseRoom(*answer);
-  if (rooms && rooms->empty()) {
-    // The end of the list: the cards shown stay, and no further page is asked for.
-    if (paging) paging->SwitchOff();
-    if (data && data->newArrivals.empty() && mySpawnManager) mySpawnManager->SpawnProductButtons(0);
-    fetching = false;
-    co_return;
-  }
-  if (data && rooms)
-    for (auto& room : GameData::Share(std::move(*rooms))) data->newArrivals.push_back(room);
-  if (mySpawnManager) mySpawnManager->SpawnProductButtons(page * size);
-  if (paging) ++paging->pageNumber;
-  fetching = false;
+  PageStep<Room> step{&myPaginationSystem,
+                      Constants::ip + urlNewArrivals + ListLanguageCode(),
+                      [](std::string_view text) { return CatalogueReaders().ParseRoom(text); },
+                      [this] {
+                        GameData* data = gameData ? gameData.Get() : GameData::instance;
+                        return data ? &data->newArrivals : nullptr;
+                      },
+                      [this](int first) {
+                        if (mySpawnManager) mySpawnManager->SpawnProductButtons(first);
+                      },
+                      &fetching};
+  Task<> page = LoadNextPage(std::move(step));
+  co_await page;
 }
 
 }  // namespace kivo
