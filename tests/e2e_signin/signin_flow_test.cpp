@@ -1,0 +1,374 @@
+// The account flows end to end: kivo-server runs as a child process, the app's screens run
+// in this process headless with the automation driver, and each step leaves a screenshot in
+// English and in Arabic. Between driver scripts the test reads what a player would read
+// elsewhere: the verification code in the development mailbox.
+//
+// Restarts are new worlds over the same data folder, as a new process would see it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "app/presentation.h"
+#include "core/constants.h"
+#include "engine/automation/driver.h"
+#include "engine/net/http_client.h"
+#include "engine/platform/google_sign_in.h"
+#include "engine/platform/platform.h"
+#include "engine/runtime/settings.h"
+#include "engine/runtime/world.h"
+#include "engine/store/local_store.h"
+
+extern char** environ;
+
+namespace kivo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// kivo-server on a free port with the seed, in memory, stopped when this goes.
+class Backend {
+ public:
+  explicit Backend(const fs::path& dir) {
+    const char* bin = std::getenv("KIVO_BIN_DIR");
+    if (!bin) return;
+    fs::path out = dir / "server.out";
+    fs::path settingsFile = dir / "server-settings.json";
+    std::string program = (fs::path(bin) / "kivo-server").string();
+    std::vector<std::string> args = {program,       "--port",         "0",
+                                     "--db",        ":memory:",       "--seed",
+                                     "--fast-hash", "--settings-out", settingsFile.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir / "server.err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    // The first line names the address; the settings file follows the start.
+    for (int i = 0; i < 500 && pid_ > 0; ++i) {
+      std::string text = Slurp(out);
+      size_t at = text.find("listening on ");
+      if (at != std::string::npos && text.find('\n', at) != std::string::npos &&
+          fs::exists(settingsFile)) {
+        base = text.substr(at + 13, text.find('\n', at) - at - 13);
+        settings = json::parse(Slurp(settingsFile), nullptr, false);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~Backend() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool Up() const { return !base.empty() && settings.is_object(); }
+
+  // The code of the newest message to ADDRESS.
+  std::string LastCode(const std::string& address) {
+    httplib::Client client(base);
+    auto r = client.Get("/dev/mailbox?email=" + address);
+    if (!r || r->status != 200) {
+      ADD_FAILURE() << "mailbox: "
+                    << (r ? std::to_string(r->status) + " " + r->body
+                          : httplib::to_string(r.error()));
+      return {};
+    }
+    json box = json::parse(r->body, nullptr, false);
+    if (!box.is_array() || box.empty()) return {};
+    return box.back().value("code", "");
+  }
+
+  std::string base;
+  json settings;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// One run of the app's screens: settings, store, world and presentation, as main() makes them.
+class AppRun {
+ public:
+  AppRun(const fs::path& dataDir, const Backend& backend, const std::string& locale) {
+    Settings s;
+    s.Set("baseUrl", backend.base);
+    s.Set("dataDir", dataDir.string());
+    s.Set("locale", locale);
+    for (const char* key :
+         {"googleClientId", "idpIssuer", "idpAuthorizeUrl", "idpTokenUrl", "idpApproveUrl"})
+      if (backend.settings.contains(key)) s.Set(key, backend.settings[key].get<std::string>());
+    // The stand-in provider's account page is approved over HTTP, as a browser would.
+    s.Set(std::string(kIdpTestEmailSetting), "Yasmine.Haddad@Gmail.com");
+    s.Set(std::string(kIdpTestNameSetting), "Yasmine Haddad");
+    Settings::Install(s);
+    Constants::LoadFromSettings();
+    // The Google service is made from the settings of the run that first uses it.
+    GoogleSignIn::Set(nullptr);
+    Platform::SetDataDir(dataDir);
+    store_ = std::make_unique<LocalStore>(dataDir.string());
+    LocalStore::Install(store_.get());
+    world_ = std::make_unique<World>();
+    clock_ = std::make_shared<VirtualClock>();
+    world_->time().SetClock(clock_);
+    presentation_ = MakePresentation();
+    opened_ = presentation_->Open(*world_, true, 450, 800) && world_->LoadSceneNow("Splash");
+  }
+  ~AppRun() {
+    presentation_.reset();
+    world_.reset();
+    store_->Save();
+    LocalStore::Install(nullptr);
+  }
+  bool opened() const { return opened_; }
+  World& world() { return *world_; }
+
+  // Runs a driver script; empty when it passed, else the failed step.
+  std::string Script(const std::string& text) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    if (!ParseScript(text, steps, error)) return error;
+    DriverHooks hooks = presentation_->Hooks();
+    hooks.screenshot = [this](const std::string& path) {
+      return presentation_->Screenshot(path, 450, 800);
+    };
+    // The driver's waits are game-clock waits: frames run faster than real time, and the
+    // network still gets real time between them.
+    hooks.realTime = [this] { return world_->time().unscaledTime; };
+    Driver driver(*world_, store_.get(), std::move(hooks), std::move(steps));
+    auto& http = net::HttpClient::For(*world_);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      presentation_->PumpEvents();
+      clock_->Advance(1.0 / 60);
+      world_->Step();
+      Driver::Status status = driver.Tick();
+      if (status == Driver::Status::Passed) return {};
+      if (status == Driver::Status::Failed) return driver.failure();
+      http.WaitForActivity(4);
+    }
+    return "the script did not end within 60 s";
+  }
+
+ private:
+  std::unique_ptr<LocalStore> store_;
+  std::unique_ptr<World> world_;
+  std::shared_ptr<VirtualClock> clock_;
+  std::unique_ptr<Presentation> presentation_;
+  bool opened_ = false;
+};
+
+class SigninFlow : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    locale = GetParam();
+    dir = fs::temp_directory_path() /
+          ("kivo_e2e_signin_" + std::to_string(::getpid()) + "_" + locale);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    shots = fs::path(KIVO_SIGNIN_SHOTS) / locale;
+    fs::create_directories(shots);
+    saved = Settings::Current();
+    backend = std::make_unique<Backend>(dir);
+    ASSERT_TRUE(backend->Up()) << Slurp(dir / "server.err");
+  }
+  void TearDown() override {
+    backend.reset();
+    Settings::Install(saved);
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  // A screen changed by the last step is laid out at the next frame: the picture waits for it.
+  std::string Shot(const std::string& name) {
+    return "frames 3\nscreenshot " + (shots / (name + ".png")).string() + "\n";
+  }
+  std::string Run(AppRun& app, const std::string& script) { return app.Script(script); }
+
+  std::string locale;
+  fs::path dir, shots;
+  Settings saved;
+  std::unique_ptr<Backend> backend;
+};
+
+// The main screen's lists show the loading overlay for up to 3 s after it opens ("wait 3.5").
+// Object paths of the sign-in screen.
+const std::string kLogin = "Canvas/Login";
+const std::string kSignUp = "Canvas/SignUp";
+const std::string kVerify = "Canvas/VerifyEmail";
+
+TEST_P(SigninFlow, SignUpVerifyRestartSignOutSignInGoogleAndWrongPassword) {
+  const std::string email = "Lina." + locale + "@Kivo.test";
+  std::string lower = email;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  {
+    AppRun app(dir / "data", *backend, locale);
+    ASSERT_TRUE(app.opened());
+    // Sign up: the introduction, the three steps, then the verification panel.
+    std::string failed = Run(
+        app,
+        "wait-until-scene Auth 30\n"
+        "tap Canvas/OnBoarding/Skip\n"
+        "wait-until-visible " +
+            kLogin + "/SignUpRow/SignUp\n" + Shot("01_sign_in") + "tap " + kLogin +
+            "/SignUpRow/SignUp\n"
+            "wait-until-visible " +
+            kSignUp +
+            "/Step1/Email\n"
+            "type " +
+            kSignUp + "/Step1/Email " + email + "\n" + Shot("02_sign_up_email") + "tap " + kSignUp +
+            "/Step1/Continue\n"
+            "wait-until-visible " +
+            kSignUp +
+            "/Step2/Password\n"
+            "type " +
+            kSignUp +
+            "/Step2/Password short\n"
+            "expect-visible " +
+            kSignUp + "/Step2/Password/RuleError\n" + Shot("03_sign_up_password_rule") + "type " +
+            kSignUp +
+            "/Step2/Password lina2025\n"
+            "type " +
+            kSignUp +
+            "/Step2/Confirm lina2025\n"
+            "expect-hidden " +
+            kSignUp +
+            "/Step2/Password/RuleError\n"
+            "tap " +
+            kSignUp +
+            "/Step2/Continue\n"
+            "wait-until-visible " +
+            kSignUp +
+            "/Step3/NickName\n"
+            "type " +
+            kSignUp + "/Step3/NickName lina_" + locale +
+            "\n"
+            "type " +
+            kSignUp + "/Step3/FullName Lina Mansour\n" + Shot("04_sign_up_profile") + "tap " +
+            kSignUp +
+            "/Step3/Create\n"
+            "wait-until-visible " +
+            kVerify +
+            "/Code 20\n"
+            // The loading overlay of the request goes a moment after its answer.
+            "wait 1.5\n"
+            "expect-text " +
+            kVerify + "/Mail " + lower + "\n" + Shot("05_verify_email"));
+    ASSERT_EQ(failed, "");
+    std::string code = backend->LastCode(lower);
+    ASSERT_EQ(code.size(), 4u) << "no code in the mailbox for " << lower;
+    failed = Run(app, "type " + kVerify +
+                          "/Code 0000\n"
+                          "tap " +
+                          kVerify +
+                          "/Verify\n"
+                          "wait-until-visible " +
+                          kVerify +
+                          "/InvalidCode\n"
+                          "wait 1.5\n" +
+                          Shot("06_wrong_code") + "type " + kVerify + "/Code " + code +
+                          "\n"
+                          "tap " +
+                          kVerify +
+                          "/Verify\n"
+                          "wait-until-scene Main 20\n"
+                          "wait 3.5\n" +
+                          Shot("07_main_after_sign_up"));
+    ASSERT_EQ(failed, "");
+  }
+  {
+    // A restart validates the stored token and lands on the main screen.
+    AppRun app(dir / "data", *backend, locale);
+    ASSERT_TRUE(app.opened());
+    std::string failed = Run(app,
+                             "expect-scene Splash\n"
+                             "wait-until-scene Main 30\n"
+                             "wait 3.5\n" +
+                                 Shot("08_main_after_restart") +
+                                 // Sign out from the menu.
+                                 "tap Canvas/Header/Burger\n"
+                                 "wait-until-visible Canvas/Menu/Drawer/Entries/SignOut\n"
+                                 "wait 0.6\n" +
+                                 Shot("09_menu") +
+                                 "tap Canvas/Menu/Drawer/Entries/SignOut\n"
+                                 "wait-until-scene Auth 20\n"
+                                 "wait-until-visible " +
+                                 kLogin + "/Email\n" + Shot("10_signed_out") +
+                                 // A wrong password: the error shows for 4 s.
+                                 "type " + kLogin + "/Email " + email +
+                                 "\n"
+                                 "type " +
+                                 kLogin +
+                                 "/Password wrong1234\n"
+                                 "tap " +
+                                 kLogin +
+                                 "/SignIn\n"
+                                 "wait-until-visible " +
+                                 kLogin + "/ErrorText 10\n" + Shot("11_wrong_password") +
+                                 "wait 3.5\n"
+                                 "expect-visible " +
+                                 kLogin +
+                                 "/ErrorText\n"
+                                 "wait 0.7\n"
+                                 "expect-hidden " +
+                                 kLogin +
+                                 "/ErrorText\n"
+                                 "expect-scene Auth\n"
+                                 // Sign in again.
+                                 "type " +
+                                 kLogin +
+                                 "/Password lina2025\n"
+                                 "tap " +
+                                 kLogin +
+                                 "/SignIn\n"
+                                 "wait-until-scene Main 20\n"
+                                 "wait 3.5\n" +
+                                 Shot("12_main_after_sign_in") +
+                                 "tap Canvas/Header/Burger\n"
+                                 "wait-until-visible Canvas/Menu/Drawer/Entries/SignOut\n"
+                                 "wait 0.6\n"
+                                 "tap Canvas/Menu/Drawer/Entries/SignOut\n"
+                                 "wait-until-scene Auth 20\n"
+                                 "wait-until-visible " +
+                                 kLogin +
+                                 "/Google\n"
+                                 // The stand-in Google provider.
+                                 "tap " +
+                                 kLogin +
+                                 "/Google\n"
+                                 "wait-until-scene Main 30\n"
+                                 "wait 3.5\n" +
+                                 Shot("13_main_after_google"));
+    ASSERT_EQ(failed, "");
+  }
+  LocalStore store((dir / "data").string());
+  EXPECT_EQ(store.GetString("email"), "yasmine.haddad@gmail.com");
+  EXPECT_EQ(store.GetString("token").rfind("kv1_", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SigninFlow, ::testing::Values("EN", "AR"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace kivo::test
