@@ -202,7 +202,12 @@ class SigninFlow : public ::testing::TestWithParam<std::string> {
   }
   // A screen changed by the last step is laid out at the next frame: the picture waits for it.
   std::string Shot(const std::string& name) {
-    return "frames 3\nscreenshot " + (shots / (name + ".png")).string() + "\n";
+    return "frames 3\nscreenshot " + (shots / (name + ".png")).string();
+  }
+  static std::string Lines(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
   }
   std::string Run(AppRun& app, const std::string& script) { return app.Script(script); }
 
@@ -222,144 +227,112 @@ TEST_P(SigninFlow, SignUpVerifyRestartSignOutSignInGoogleAndWrongPassword) {
   const std::string email = "Lina." + locale + "@Kivo.test";
   std::string lower = email;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string s1 = kSignUp + "/Step1", s2 = kSignUp + "/Step2", s3 = kSignUp + "/Step3";
   {
     AppRun app(dir / "data", *backend, locale);
     ASSERT_TRUE(app.opened());
-    // Sign up: the introduction, the three steps, then the verification panel.
-    std::string failed = Run(
-        app,
-        "wait-until-scene Auth 30\n"
-        "tap Canvas/OnBoarding/Skip\n"
-        "wait-until-visible " +
-            kLogin + "/SignUpRow/SignUp\n" + Shot("01_sign_in") + "tap " + kLogin +
-            "/SignUpRow/SignUp\n"
-            "wait-until-visible " +
-            kSignUp +
-            "/Step1/Email\n"
-            "type " +
-            kSignUp + "/Step1/Email " + email + "\n" + Shot("02_sign_up_email") + "tap " + kSignUp +
-            "/Step1/Continue\n"
-            "wait-until-visible " +
-            kSignUp +
-            "/Step2/Password\n"
-            "type " +
-            kSignUp +
-            "/Step2/Password short\n"
-            "expect-visible " +
-            kSignUp + "/Step2/Password/RuleError\n" + Shot("03_sign_up_password_rule") + "type " +
-            kSignUp +
-            "/Step2/Password lina2025\n"
-            "type " +
-            kSignUp +
-            "/Step2/Confirm lina2025\n"
-            "expect-hidden " +
-            kSignUp +
-            "/Step2/Password/RuleError\n"
-            "tap " +
-            kSignUp +
-            "/Step2/Continue\n"
-            "wait-until-visible " +
-            kSignUp +
-            "/Step3/NickName\n"
-            "type " +
-            kSignUp + "/Step3/NickName lina_" + locale +
-            "\n"
-            "type " +
-            kSignUp + "/Step3/FullName Lina Mansour\n" + Shot("04_sign_up_profile") + "tap " +
-            kSignUp +
-            "/Step3/Create\n"
-            "wait-until-visible " +
-            kVerify +
-            "/Code 20\n"
-            // The loading overlay of the request goes a moment after its answer.
-            "wait 1.5\n"
-            "expect-text " +
-            kVerify + "/Mail " + lower + "\n" + Shot("05_verify_email"));
+    // Sign up: the introduction, the three steps with their messages, the verification panel.
+    std::string failed =
+        Run(app, Lines({
+                     "wait-until-scene Auth 30",
+                     "tap Canvas/OnBoarding/Skip",
+                     "wait-until-visible " + kLogin + "/SignUpRow/SignUp",
+                     Shot("01_sign_in"),
+                     "tap " + kLogin + "/SignUpRow/SignUp",
+                     "wait-until-visible " + s1 + "/Email",
+                     "type " + s1 + "/Email lina@kivo",
+                     "expect-visible " + s1 + "/Email/Invalid",
+                     Shot("02_sign_up_email_invalid"),
+                     "type " + s1 + "/Email " + email,
+                     "expect-hidden " + s1 + "/Email/Invalid",
+                     Shot("03_sign_up_email"),
+                     "tap " + s1 + "/Continue",
+                     "wait-until-visible " + s2 + "/Password",
+                     "type " + s2 + "/Password short",
+                     "expect-visible " + s2 + "/Password/RuleError",
+                     Shot("04_sign_up_password_rule"),
+                     "type " + s2 + "/Password lina2025",
+                     "type " + s2 + "/Confirm lina2025",
+                     "expect-hidden " + s2 + "/Password/RuleError",
+                     "tap " + s2 + "/Continue",
+                     "wait-until-visible " + s3 + "/NickName",
+                     "type " + s3 + "/NickName lina " + locale,
+                     "expect-visible " + s3 + "/NickName/Spaces",
+                     Shot("05_sign_up_nickname_spaces"),
+                     "type " + s3 + "/NickName lina_" + locale,
+                     "type " + s3 + "/FullName Lina Mansour",
+                     Shot("06_sign_up_profile"),
+                     "tap " + s3 + "/Create",
+                     "wait-until-visible " + kVerify + "/Code 20",
+                     // The loading overlay of the request goes a moment after its answer.
+                     "wait 1.5",
+                     "expect-text " + kVerify + "/Mail " + lower,
+                     Shot("07_verify_email"),
+                 }));
     ASSERT_EQ(failed, "");
     std::string code = backend->LastCode(lower);
     ASSERT_EQ(code.size(), 4u) << "no code in the mailbox for " << lower;
-    failed = Run(app, "type " + kVerify +
-                          "/Code 0000\n"
-                          "tap " +
-                          kVerify +
-                          "/Verify\n"
-                          "wait-until-visible " +
-                          kVerify +
-                          "/InvalidCode\n"
-                          "wait 1.5\n" +
-                          Shot("06_wrong_code") + "type " + kVerify + "/Code " + code +
-                          "\n"
-                          "tap " +
-                          kVerify +
-                          "/Verify\n"
-                          "wait-until-scene Main 20\n"
-                          "wait 3.5\n" +
-                          Shot("07_main_after_sign_up"));
+    failed = Run(app, Lines({
+                          "type " + kVerify + "/Code 0000",
+                          "tap " + kVerify + "/Verify",
+                          "wait-until-visible " + kVerify + "/InvalidCode",
+                          "wait 1.5",
+                          Shot("08_wrong_code"),
+                          "type " + kVerify + "/Code " + code,
+                          "tap " + kVerify + "/Verify",
+                          "wait-until-scene Main 20",
+                          "wait 3.5",
+                          Shot("09_main_after_sign_up"),
+                      }));
     ASSERT_EQ(failed, "");
   }
   {
     // A restart validates the stored token and lands on the main screen.
     AppRun app(dir / "data", *backend, locale);
     ASSERT_TRUE(app.opened());
-    std::string failed = Run(app,
-                             "expect-scene Splash\n"
-                             "wait-until-scene Main 30\n"
-                             "wait 3.5\n" +
-                                 Shot("08_main_after_restart") +
-                                 // Sign out from the menu.
-                                 "tap Canvas/Header/Burger\n"
-                                 "wait-until-visible Canvas/Menu/Drawer/Entries/SignOut\n"
-                                 "wait 0.6\n" +
-                                 Shot("09_menu") +
-                                 "tap Canvas/Menu/Drawer/Entries/SignOut\n"
-                                 "wait-until-scene Auth 20\n"
-                                 "wait-until-visible " +
-                                 kLogin + "/Email\n" + Shot("10_signed_out") +
-                                 // A wrong password: the error shows for 4 s.
-                                 "type " + kLogin + "/Email " + email +
-                                 "\n"
-                                 "type " +
-                                 kLogin +
-                                 "/Password wrong1234\n"
-                                 "tap " +
-                                 kLogin +
-                                 "/SignIn\n"
-                                 "wait-until-visible " +
-                                 kLogin + "/ErrorText 10\n" + Shot("11_wrong_password") +
-                                 "wait 3.5\n"
-                                 "expect-visible " +
-                                 kLogin +
-                                 "/ErrorText\n"
-                                 "wait 0.7\n"
-                                 "expect-hidden " +
-                                 kLogin +
-                                 "/ErrorText\n"
-                                 "expect-scene Auth\n"
-                                 // Sign in again.
-                                 "type " +
-                                 kLogin +
-                                 "/Password lina2025\n"
-                                 "tap " +
-                                 kLogin +
-                                 "/SignIn\n"
-                                 "wait-until-scene Main 20\n"
-                                 "wait 3.5\n" +
-                                 Shot("12_main_after_sign_in") +
-                                 "tap Canvas/Header/Burger\n"
-                                 "wait-until-visible Canvas/Menu/Drawer/Entries/SignOut\n"
-                                 "wait 0.6\n"
-                                 "tap Canvas/Menu/Drawer/Entries/SignOut\n"
-                                 "wait-until-scene Auth 20\n"
-                                 "wait-until-visible " +
-                                 kLogin +
-                                 "/Google\n"
-                                 // The stand-in Google provider.
-                                 "tap " +
-                                 kLogin +
-                                 "/Google\n"
-                                 "wait-until-scene Main 30\n"
-                                 "wait 3.5\n" +
-                                 Shot("13_main_after_google"));
+    std::string failed = Run(app, Lines({
+                                      "expect-scene Splash",
+                                      "wait-until-scene Main 30",
+                                      "wait 3.5",
+                                      Shot("10_main_after_restart"),
+                                      // Sign out from the menu.
+                                      "tap Canvas/Header/Burger",
+                                      "wait-until-visible Canvas/Menu/Drawer/Entries/SignOut",
+                                      "wait 0.6",
+                                      Shot("11_menu"),
+                                      "tap Canvas/Menu/Drawer/Entries/SignOut",
+                                      "wait-until-scene Auth 20",
+                                      "wait-until-visible " + kLogin + "/Email",
+                                      Shot("12_signed_out"),
+                                      // A wrong password: the error shows for 4 s.
+                                      "type " + kLogin + "/Email " + email,
+                                      "type " + kLogin + "/Password wrong1234",
+                                      "tap " + kLogin + "/SignIn",
+                                      "wait-until-visible " + kLogin + "/ErrorText 10",
+                                      Shot("13_wrong_password"),
+                                      "wait 3.5",
+                                      "expect-visible " + kLogin + "/ErrorText",
+                                      "wait 0.7",
+                                      "expect-hidden " + kLogin + "/ErrorText",
+                                      "expect-scene Auth",
+                                      // Sign in again.
+                                      "type " + kLogin + "/Password lina2025",
+                                      "tap " + kLogin + "/SignIn",
+                                      "wait-until-scene Main 20",
+                                      "wait 3.5",
+                                      Shot("14_main_after_sign_in"),
+                                      "tap Canvas/Header/Burger",
+                                      "wait-until-visible Canvas/Menu/Drawer/Entries/SignOut",
+                                      "wait 0.6",
+                                      "tap Canvas/Menu/Drawer/Entries/SignOut",
+                                      "wait-until-scene Auth 20",
+                                      "wait-until-visible " + kLogin + "/Google",
+                                      // The stand-in Google provider, approved as its test account.
+                                      "tap " + kLogin + "/Google",
+                                      "wait-until-scene Main 30",
+                                      "wait 3.5",
+                                      Shot("15_main_after_google"),
+                                  }));
     ASSERT_EQ(failed, "");
   }
   LocalStore store((dir / "data").string());
