@@ -3,8 +3,12 @@
 the guest panel template (assets/prefabs/MainGuestPanel.json) and their string tables
 (assets/locales/auth.<lang>.json, main.<lang>.json).
 
-The screens are long and regular (pages of the same shape, rows of the same kind), so they are
-written from this script rather than by hand: change a measure or a text here and run it again.
+The screens are long and regular (pages of the same shape, rows of the same kind), so they were
+first written from this script. Since then the sign-in wiring (validators, message labels, the
+Accounts object) and the menu's sign-out were added to the scene files themselves, so the files
+are the source now: the script refuses to overwrite a file that differs from what it would write
+(run it with --force only to start a screen again from scratch, then re-apply those additions).
+The string tables and the guest template are still written from here.
 References between objects are written as ids ("@@loginContainer#InputField") and turned into
 paths once the tree is built, so moving an object never breaks a reference.
 """
@@ -951,15 +955,21 @@ def write_locales():
             path.write_text(json.dumps(doc, ensure_ascii=False, indent=2) + "\n")
 
 
-def dump(path, doc):
-    (ROOT / path).write_text(json.dumps(doc, ensure_ascii=False, indent=1) + "\n")
+def dump(path, doc, force=False):
+    target = ROOT / path
+    text = json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
+    if target.exists() and not force and json.loads(target.read_text()) != doc:
+        print("%s has been edited since it was generated; left as it is (--force overwrites)" % path)
+        return
+    target.write_text(text)
 
 
 if __name__ == "__main__":
     sys.path.insert(0, str(ROOT / "tools" / "rooms"))
     import main_layout  # the wallet, catalogue and room lists on the main screen
 
-    dump("assets/scenes/Auth.json", auth_scene())
-    dump("assets/scenes/Main.json", main_layout.patch(main_scene()))
+    force = "--force" in sys.argv[1:]
+    dump("assets/scenes/Auth.json", auth_scene(), force)
+    dump("assets/scenes/Main.json", main_layout.patch(main_scene()), force)
     dump("assets/prefabs/MainGuestPanel.json", guest_panel())
     write_locales()
