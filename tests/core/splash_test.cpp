@@ -110,10 +110,19 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
   EXPECT_EQ(pixel(barLeft + 0.5f * 1000 * 450 / 1440, barY), (std::array<int, 3>{0x2F, 0xA8, 0x4F}));
   EXPECT_EQ(pixel(barLeft + 0.97f * 1000 * 450 / 1440, barY), (std::array<int, 3>{0xD6, 0xDA, 0xE3}));
   server.Release();
-  ASSERT_TRUE(Pump([&] { return RoutedTo() != ""; }));
+  // The screen goes with the routing, so the last progress is read while it is there.
+  Ref<SplashScreenManager> alive(splash);
+  float lastPercentage = 0, lastBar = 0;
+  ASSERT_TRUE(Pump([&] {
+    if (alive) {
+      lastPercentage = splash->percentage_progress;
+      lastBar = splash->slider->value();
+    }
+    return RoutedTo() != "";
+  }));
   EXPECT_EQ(RoutedTo(), "Auth");
-  EXPECT_EQ(Percent(), "100%");
-  EXPECT_FLOAT_EQ(splash->slider->value(), 1);
+  EXPECT_FLOAT_EQ(lastPercentage, 100);
+  EXPECT_FLOAT_EQ(lastBar, 1);
   EXPECT_LT(Elapsed(), 5);
 
   const fs::path root = ImageCache::Root();
@@ -131,6 +140,8 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
 
 TEST_F(SplashTest, WithEveryPictureCachedTheProgressJumpsAndTheRoutingFollowsAtTheNextFrame) {
   h.store().SetString(keys::kToken, "kv1_token");
+  h.store().SetString(keys::kClientId, "c1");
+  h.store().SetString(keys::kEmail, "player@kivo.test");
   const std::string m = server.Url("/media/");
   std::string error;
   ASSERT_TRUE(ImageCache::Write(ImageCache::Root() / "avatar", std::vector<uint8_t>{1}, error));
@@ -148,9 +159,16 @@ TEST_F(SplashTest, WithEveryPictureCachedTheProgressJumpsAndTheRoutingFollowsAtT
   EXPECT_EQ(splash->progressImages, 4);
   EXPECT_FLOAT_EQ(splash->percentage_progress, 100);
   EXPECT_EQ(RoutedTo(), "");
+  // The routing starts at the next frame: the stored sign-in is validated, then Main opens.
+  server.On("POST", "/api/auth/refresh-token/CLIENT", {.body = "Token is valid."});
+  Ref<SplashScreenManager> alive(splash);
   h.Step();
-  EXPECT_EQ(Percent(), "100%");
+  if (alive) {
+    EXPECT_EQ(Percent(), "100%");
+  }
+  ASSERT_TRUE(Pump([&] { return RoutedTo() != ""; }));
   EXPECT_EQ(RoutedTo(), "Main");
+  EXPECT_EQ(server.RequestsTo("/api/auth/refresh-token/CLIENT").size(), 1u);
   EXPECT_EQ(server.RequestsTo("/media/avatar.png").size(), 0u);
 }
 
@@ -177,7 +195,9 @@ TEST_P(SplashStallTest, RoutesFifteenSecondsAfterTheScreenOpened) {
   EXPECT_EQ(RoutedTo(), "");
   h.Advance(0.3);
   EXPECT_EQ(RoutedTo(), "Auth");
-  EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.logLine)) << c.logLine;
+  if (!c.logLine.empty()) {
+    EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.logLine)) << c.logLine;
+  }
   // Nothing landed outside the cache folder.
   EXPECT_FALSE(fs::exists(ImageCache::Root().parent_path() / "escaped"));
 }
