@@ -27,7 +27,7 @@ constexpr double kNoOverlay = -1;
 constexpr double kOverlayWithoutTimer = 0;
 
 // How one operation sends its request.
-struct Spec {
+struct RequestForm {
   HttpMethod method = HttpMethod::Get;
   bool json = false;                        // "Content-Type: application/json"
   const keys::StoreKey* bearer = nullptr;  // "Authorization" from this store key
@@ -42,16 +42,16 @@ std::string StoredText(std::string_view key) {
 }
 
 // Built when the request is sent, so the bearer is the text stored at that moment.
-net::HttpRequest Build(const Spec& spec, std::string url, std::string body) {
+net::HttpRequest Build(const RequestForm& form, std::string url, std::string body) {
   net::HttpRequest request;
-  request.method = spec.method;
+  request.method = form.method;
   request.url = std::move(url);
-  if (spec.json) request.headers.push_back({"Content-Type", "application/json"});
-  if (spec.apiKey)
+  if (form.json) request.headers.push_back({"Content-Type", "application/json"});
+  if (form.apiKey)
     request.headers.push_back(
         {"x-api-key", Settings::Current().GetOr(std::string(settings::kGatewayApiKey), "")});
-  if (spec.bearer) request.headers.push_back({"Authorization", "Bearer " + StoredText(*spec.bearer)});
-  if (spec.method != HttpMethod::Get) request.body = std::move(body);
+  if (form.bearer) request.headers.push_back({"Authorization", "Bearer " + StoredText(*form.bearer)});
+  if (form.method != HttpMethod::Get) request.body = std::move(body);
   return request;
 }
 
@@ -79,15 +79,15 @@ class LoadingOverlayTimer : public Component {
 };
 
 // One callback operation; DELIVER gets the transfer's outcome on the main loop.
-Task<> Call(Spec spec, std::string url, std::string body,
+Task<> Call(RequestForm form, std::string url, std::string body,
             std::function<void(const HttpResponse&)> deliver) {
   TaskRoot* root = detail::CurrentTask();
   Component* owner = root ? root->owner : nullptr;
   World* world = owner ? &owner->world() : World::Current();
-  if (spec.overlay != kNoOverlay) Api::ShowLoadingOverlay(spec.overlay);
+  if (form.overlay != kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
 
   PutFlag flag;
-  if (spec.put) {
+  if (form.put) {
     if (Api::isPutRunning) {
       log::Warning("Put coroutine is already running. Ignoring new request.");
       co_return;
@@ -104,9 +104,9 @@ Task<> Call(Spec spec, std::string url, std::string body,
     auto& http = net::HttpClient::For(*world);
     // Owned by the caller's component: when it goes, the transfer is aborted with the task.
     if (owner)
-      http.Send(Build(spec, std::move(url), std::move(body)), done, owner->Life().Token());
+      http.Send(Build(form, std::move(url), std::move(body)), done, owner->Life().Token());
     else
-      http.Send(Build(spec, std::move(url), std::move(body)), done);
+      http.Send(Build(form, std::move(url), std::move(body)), done);
     // Named: GCC 12 destroys temporaries of a co_await expression twice.
     WaitUntil ended{[outcome] { return outcome->has_value(); }};
     co_await ended;
@@ -117,29 +117,29 @@ Task<> Call(Spec spec, std::string url, std::string body,
   if (!r.ok) log::Error("Error: " + r.error);
   deliver(r);
 
-  if (spec.overlay != kNoOverlay) {
+  if (form.overlay != kNoOverlay) {
     co_await WaitRealSeconds{Api::loadingWaitTime};
     Api::RemoveLoadingOverlay();
   }
 }
 
-Task<> CallText(Spec spec, std::string url, std::string body, ApiCallback callback) {
-  return Call(spec, std::move(url), std::move(body),
+Task<> CallText(RequestForm form, std::string url, std::string body, ApiCallback callback) {
+  return Call(form, std::move(url), std::move(body),
               [callback = std::move(callback)](const HttpResponse& r) {
                 if (callback) callback(r.ok ? ApiText(r.body) : ApiText());
               });
 }
 
-ApiAnswer SendAwaitable(Spec spec, std::string url, std::string body) {
+ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
   auto state = std::make_shared<ApiAnswer::State>();
-  if (spec.overlay != kNoOverlay) Api::ShowLoadingOverlay(spec.overlay);
+  if (form.overlay != kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
   World* world = World::Current();
   if (!world) {
     log::Error("Error: No world to send the request from");
     state->ended = true;
     return ApiAnswer(state);
   }
-  net::HttpClient::For(*world).Send(Build(spec, std::move(url), std::move(body)),
+  net::HttpClient::For(*world).Send(Build(form, std::move(url), std::move(body)),
                                     [state](const HttpResponse& r) {
                                       if (!r.ok) log::Error("Error: " + r.error);
                                       if (r.ok) state->text = r.body;
@@ -148,8 +148,8 @@ ApiAnswer SendAwaitable(Spec spec, std::string url, std::string body) {
   return ApiAnswer(state);
 }
 
-constexpr Spec kPostJson{.method = HttpMethod::Post, .json = true};
-constexpr Spec kGet{.method = HttpMethod::Get};
+constexpr RequestForm kPostJson{.method = HttpMethod::Post, .json = true};
+constexpr RequestForm kGet{.method = HttpMethod::Get};
 
 }  // namespace
 
@@ -189,74 +189,74 @@ ApiAnswer Api::PostAsync(std::string url, std::string bodyJsonString) {
 }
 
 Task<> Api::PostWithLoading(std::string url, std::string bodyJsonString, ApiCallback callback) {
-  Spec spec = kPostJson;
-  spec.overlay = kOverlayWithoutTimer;
-  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+  RequestForm form = kPostJson;
+  form.overlay = kOverlayWithoutTimer;
+  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
 }
 
 Task<> Api::PostWithApiKey(std::string url, std::string amount, ApiCallback callback) {
-  Spec spec = kPostJson;
-  spec.apiKey = true;
-  return CallText(spec, std::move(url), PaymentInitBody(amount), std::move(callback));
+  RequestForm form = kPostJson;
+  form.apiKey = true;
+  return CallText(form, std::move(url), PaymentInitBody(amount), std::move(callback));
 }
 
 Task<> Api::PostWithBearerTokenVerifEmail(std::string url, std::string bodyJsonString,
                                           ApiCallback callback) {
-  Spec spec = kPostJson;
-  spec.bearer = &keys::kTokenVerifMail;
-  spec.overlay = 10;
-  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+  RequestForm form = kPostJson;
+  form.bearer = &keys::kTokenVerifMail;
+  form.overlay = 10;
+  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
 }
 
 Task<> Api::PostWithBearerToken(std::string url, std::string bodyJsonString,
                                 ApiCallback callback) {
-  Spec spec{.method = HttpMethod::Post, .json = false, .bearer = &keys::kToken, .overlay = 10};
-  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+  RequestForm form{.method = HttpMethod::Post, .json = false, .bearer = &keys::kToken, .overlay = 10};
+  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
 }
 
 Task<> Api::PostWithBearerTokenAppJson(std::string url, std::string bodyJsonString,
                                        ApiCallback callback) {
-  Spec spec = kPostJson;
-  spec.bearer = &keys::kToken;
-  spec.overlay = 10;
-  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+  RequestForm form = kPostJson;
+  form.bearer = &keys::kToken;
+  form.overlay = 10;
+  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
 }
 
 Task<> Api::PostWithBearerTokenPasswordAppJson(std::string url, std::string bodyJsonString,
                                                ApiCallback callback) {
-  Spec spec = kPostJson;
-  spec.bearer = &keys::kTokenPassword;
-  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+  RequestForm form = kPostJson;
+  form.bearer = &keys::kTokenPassword;
+  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
 }
 
 Task<> Api::Put(std::string url, std::string bodyJsonString, ApiCallback callback) {
-  Spec spec{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken, .put = true};
-  return CallText(spec, std::move(url), std::move(bodyJsonString), std::move(callback));
+  RequestForm form{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken, .put = true};
+  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
 }
 
 ApiAnswer Api::PutAsync(std::string url, std::string bodyJsonString) {
-  Spec spec{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken};
-  return SendAwaitable(spec, std::move(url), std::move(bodyJsonString));
+  RequestForm form{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken};
+  return SendAwaitable(form, std::move(url), std::move(bodyJsonString));
 }
 
 Task<> Api::GetData(std::string _uri, ApiCallback callback) {
-  Spec spec{.bearer = &keys::kToken};
-  return CallText(spec, std::move(_uri), {}, std::move(callback));
+  RequestForm form{.bearer = &keys::kToken};
+  return CallText(form, std::move(_uri), {}, std::move(callback));
 }
 
 Task<> Api::GetDataWithLoading(std::string _uri, ApiCallback callback) {
-  Spec spec{.bearer = &keys::kToken, .overlay = 10};
-  return CallText(spec, std::move(_uri), {}, std::move(callback));
+  RequestForm form{.bearer = &keys::kToken, .overlay = 10};
+  return CallText(form, std::move(_uri), {}, std::move(callback));
 }
 
 ApiAnswer Api::GetDataWithLoadingAsync(std::string _uri) {
-  Spec spec{.bearer = &keys::kToken, .overlay = 3};
-  return SendAwaitable(spec, std::move(_uri), {});
+  RequestForm form{.bearer = &keys::kToken, .overlay = 3};
+  return SendAwaitable(form, std::move(_uri), {});
 }
 
 ApiAnswer Api::GetDataAsync(std::string _uri) {
-  Spec spec{.bearer = &keys::kToken};
-  return SendAwaitable(spec, std::move(_uri), {});
+  RequestForm form{.bearer = &keys::kToken};
+  return SendAwaitable(form, std::move(_uri), {});
 }
 
 ApiAnswer Api::GetDataWithoutTokenAsync(std::string _uri) {
