@@ -4,9 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 kivo_install_deps
-kivo_build release
-bin=build/release/bin
-if [ -x "$bin/kivo" ]; then
-  exec scripts/run_app.sh "$@"
-fi
-exec "$bin/kivo-demo" "$@"
+# The app and the development backend; tests and benchmarks are built by their own commands.
+cmake --preset release >/dev/null
+cmake --build --preset release --target kivo kivo-server -- -j"${KIVO_JOBS:-$(nproc)}"
+exec scripts/run_app.sh "$@"

@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
 kivo_install_deps
-kivo_build dev -DKIVO_STRICT_SOURCES=ON
+# Benchmarks are built by the release preset when measuring; the test run skips them.
+kivo_build dev -DKIVO_STRICT_SOURCES=ON -DKIVO_BUILD_BENCH=OFF
 ctest --preset dev -j"${KIVO_JOBS:-$(nproc)}" "$@"
