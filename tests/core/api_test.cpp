@@ -58,7 +58,8 @@ class ApiTest : public CoreTest {
   }
   double Now() { return h.world().time().unscaledTime; }
   // Frames until N answers are held by the server (requests go out from the frame loop).
-  bool Held(size_t n) { return Pump([&] { return server.HeldCount() >= n; }); }
+  // The frames take no virtual time, so a slow machine cannot run the overlay's timers out.
+  bool Held(size_t n) { return Pump([&] { return server.HeldCount() >= n; }, 5, 0.0); }
   // Overlays now in the screen.
   int Overlays() {
     int n = 0;
