@@ -75,17 +75,7 @@ bool ImageCache::Exists(const fs::path& path) {
 }
 
 std::optional<std::vector<uint8_t>> ImageCache::Read(const fs::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::string("cannot open ") + path.string() + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "read failed for " + path.string();
-    return std::nullopt;
-  }
-  return bytes;
+  return ReadFileBytes(path.string(), &error);
 }
 
 bool ImageCache::Write(const fs::path& path, std::span<const uint8_t> bytes, std::string& error) {

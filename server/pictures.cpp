@@ -404,11 +404,32 @@ std::string RenderPicture(const PictureSpec& want) {
 Pictures::Pictures(std::string mediaDir) : mediaDir_(std::move(mediaDir)) {}
 
 std::shared_ptr<const std::string> Pictures::Get(Context& ctx, const std::string& name) {
+  // A cold client asks for the same picture from many connections at once; the first request
+  // draws it and the others wait for that drawing instead of each drawing it again.
+  std::promise<std::shared_ptr<const std::string>> drawing;
+  std::shared_future<std::shared_ptr<const std::string>> pending;
+  bool drawer = false;
   {
     std::lock_guard lock(mutex_);
     auto it = cache_.find(name);
-    if (it != cache_.end()) return it->second;
+    if (it == cache_.end()) {
+      it = cache_.emplace(name, drawing.get_future().share()).first;
+      drawer = true;
+    }
+    pending = it->second;
   }
+  if (!drawer) return pending.get();
+  auto picture = Draw(ctx, name);
+  drawing.set_value(picture);
+  if (!picture) {
+    // Unknown names are not remembered: a re-seed may add them.
+    std::lock_guard lock(mutex_);
+    cache_.erase(name);
+  }
+  return picture;
+}
+
+std::shared_ptr<const std::string> Pictures::Draw(Context& ctx, const std::string& name) {
   std::optional<Row> row;
   {
     std::lock_guard lock(ctx.mutex);
@@ -427,9 +448,7 @@ std::shared_ptr<const std::string> Pictures::Get(Context& ctx, const std::string
     png = RenderPicture({row->Str(0), row->Str(1), row->Str(2)});
     if (!path.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << png;
   }
-  auto shared = std::make_shared<const std::string>(std::move(png));
-  std::lock_guard lock(mutex_);
-  return cache_.emplace(name, shared).first->second;
+  return std::make_shared<const std::string>(std::move(png));
 }
 
 }  // namespace kivo::server

@@ -2,6 +2,7 @@
 // Generated pictures: every picture of the seed is drawn on first request (a prize with its
 // label, a partner logo, an avatar face, ...), encoded as PNG and kept in memory, and in the
 // media folder when one is given.
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,9 +29,12 @@ class Pictures {
   std::shared_ptr<const std::string> Get(Context& ctx, const std::string& name);
 
  private:
+  std::shared_ptr<const std::string> Draw(Context& ctx, const std::string& name);
+
   std::string mediaDir_;
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<const std::string>> cache_;
+  // Drawn pictures, and pictures being drawn, by name.
+  std::map<std::string, std::shared_future<std::shared_ptr<const std::string>>> cache_;
 };
 
 }  // namespace kivo::server

@@ -1,8 +1,8 @@
 #include "engine/image/image_codec.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "engine/runtime/log.h"
 
@@ -62,15 +62,30 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string
   return image;
 }
 
-std::optional<ImageData> LoadImageFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
-    Fail(error, "image: cannot open " + path);
+    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::streamoff size = in.tellg();
+  in.seekg(0);
+  std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    if (error) *error = "read failed for " + path;
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<ImageData> LoadImageFile(const std::string& path, std::string* error) {
   std::string why;
-  auto image = DecodeImage(bytes, &why);
+  auto bytes = ReadFileBytes(path, &why);
+  if (!bytes) {
+    Fail(error, "image: " + why);
+    return std::nullopt;
+  }
+  auto image = DecodeImage(*bytes, &why);
   if (!image) {
     if (error) *error = why + ": " + path;
     return std::nullopt;

@@ -13,6 +13,8 @@ namespace kivo {
 
 // PNG or JPEG bytes (the format is told by the content) into RGBA pixels.
 std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
+// The whole file in one read; absent (with the reason in ERROR) when it cannot be read.
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error = nullptr);
 std::optional<ImageData> LoadImageFile(const std::string& path, std::string* error = nullptr);
 
 // RGBA pixels as PNG.
