@@ -122,10 +122,10 @@ void Renderer::Walk(Object& object, std::optional<int> canvasGroup) {
   bool anyDrawable = false;
   for (const auto& c : components) {
     if (!c->enabled()) continue;
-    if (auto* cam = dynamic_cast<Camera*>(c.get())) {
+    if (auto* cam = CastComponent<Camera>(c.get())) {
       if (!camera_ || cam->depth > camera_->depth) camera_ = cam;
     }
-    if (auto* d = dynamic_cast<Drawable*>(c.get())) {
+    if (auto* d = CastComponent<Drawable>(c.get())) {
       anyDrawable = true;
       d->Draw(scratch_);
       Take(*d, canvasGroup);
@@ -136,7 +136,7 @@ void Renderer::Walk(Object& object, std::optional<int> canvasGroup) {
   if (!anyDrawable) return;
   for (auto it = components.rbegin(); it != components.rend(); ++it) {
     if (!(*it)->enabled()) continue;
-    if (auto* d = dynamic_cast<Drawable*>(it->get())) {
+    if (auto* d = CastComponent<Drawable>(it->get())) {
       d->DrawAfterChildren(scratch_);
       Take(*d, canvasGroup);
     }

@@ -2,8 +2,12 @@
 // A component is attached to one object. Behaviour callbacks are virtual and empty by default;
 // the world only calls Update/FixedUpdate/LateUpdate on components whose class overrides them,
 // so a scene of many plain objects costs nothing per frame.
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/runtime/ref.h"
 #include "engine/runtime/task.h"
@@ -96,6 +100,25 @@ constexpr uint32_t CallbackFlagsOf() {
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
     f |= kHasLateUpdate;
   return f;
+}
+
+// dynamic_cast<T*>(c), remembered per dynamic type: where a T sits inside a component depends
+// only on the component's class, and the layout, draw and press passes ask this of every
+// component every frame, where a cross-cast to an interface walks the class's bases comparing
+// type names.
+template <class T>
+T* CastComponent(Component* c) {
+  if (!c) return nullptr;
+  constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+  static thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+  auto [it, added] = offsets.try_emplace(&typeid(*c), kNotA);
+  if (added) {
+    T* t = dynamic_cast<T*>(c);
+    if (t) it->second = reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c);
+    return t;
+  }
+  if (it->second == kNotA) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + it->second);
 }
 
 }  // namespace kivo

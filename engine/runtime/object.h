@@ -127,7 +127,7 @@ T* Object::AddComponent(Args&&... args) {
 template <class T>
 T* Object::GetComponent() const {
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = CastComponent<T>(c.get())) return t;
   return nullptr;
 }
 
@@ -146,7 +146,7 @@ std::vector<T*> Object::GetComponentsInChildren(bool includeInactive) const {
   auto walk = [&](auto& self, const Object& o) -> void {
     if (!includeInactive && !o.activeInHierarchy_) return;
     for (auto& c : o.components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = CastComponent<T>(c.get())) out.push_back(t);
     for (auto& child : o.children_) self(self, *child);
   };
   walk(walk, *this);

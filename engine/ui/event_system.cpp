@@ -36,7 +36,7 @@ template <class Pred>
 Component* HandlerAbove(Object* o, Pred pred) {
   for (; o; o = o->parent())
     for (auto& c : o->components())
-      if (auto* h = dynamic_cast<PointerHandler*>(c.get());
+      if (auto* h = CastComponent<PointerHandler>(c.get());
           h && c->IsActiveAndEnabled() && pred(*h))
         return c.get();
   return nullptr;
@@ -49,7 +49,7 @@ void WalkHits(Object& o, Vec2 p, bool blocks, Graphic*& hit) {
   auto* rt = o.GetComponent<RectTransform>();
   if (blocks && rt) {
     for (auto& c : o.components()) {
-      auto* gr = dynamic_cast<Graphic*>(c.get());
+      auto* gr = CastComponent<Graphic>(c.get());
       if (gr && gr->enabled() && gr->raycastTarget && rt->ContainsCanvasPoint(p)) hit = gr;
     }
   }
@@ -284,7 +284,7 @@ bool IsVisible(Object& object) {
   if (GroupAlpha(object) <= 0) return false;
   bool anyGraphic = false, anyShown = false;
   for (auto& c : object.components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+    if (auto* g = CastComponent<Graphic>(c.get())) {
       // A switched-off graphic (a toggle's check mark) shows nothing.
       anyGraphic = true;
       anyShown = anyShown || (g->enabled() && g->DrawColor().a > 0);

@@ -28,7 +28,7 @@ void GetLayoutSizes(Object& object, int axis, float& min, float& preferred, floa
   bool fromGroup = false;
   for (auto& c : object.components()) {
     if (!c->enabled()) continue;
-    if (auto* group = dynamic_cast<LayoutGroup*>(c.get())) {
+    if (auto* group = CastComponent<LayoutGroup>(c.get())) {
       group->CalcSizes(axis, min, preferred, flexible);
       fromGroup = true;
       break;
@@ -36,7 +36,7 @@ void GetLayoutSizes(Object& object, int axis, float& min, float& preferred, floa
   }
   if (!fromGroup) {
     for (auto& c : object.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
+      auto* g = CastComponent<Graphic>(c.get());
       float gMin = 0, gPref = 0;
       if (g && g->enabled() && g->LayoutSizes(axis, gMin, gPref)) {
         min = std::max(min, gMin);

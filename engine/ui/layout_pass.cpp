@@ -10,7 +10,7 @@ namespace {
 
 LayoutGroup* GroupOf(const Object& o) {
   for (auto& c : o.components())
-    if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled()) return g;
+    if (auto* g = CastComponent<LayoutGroup>(c.get()); g && g->enabled()) return g;
   return nullptr;
 }
 
@@ -26,7 +26,7 @@ struct Pass {
 
   void Collect(Object& o) {
     for (auto& c : o.components())
-      if (c->enabled() && dynamic_cast<LayoutListener*>(c.get())) listeners.emplace_back(c.get());
+      if (c->enabled() && CastComponent<LayoutListener>(c.get())) listeners.emplace_back(c.get());
   }
 
   void Walk(Object& o, const Rect& parentRect) {

@@ -115,6 +115,41 @@ TEST(Lifecycle, FindByPathTagAndType) {
   EXPECT_EQ(popup->Path(), "Canvas/Shop/ConfirmPopUp");
 }
 
+// Interfaces at different places inside different component classes.
+struct Pressable {
+  virtual ~Pressable() = default;
+  int presses = 0;
+};
+struct Drawn {
+  virtual ~Drawn() = default;
+  double padding[3] = {};
+};
+class PlainPart : public Component {
+  KIVO_COMPONENT(PlainPart)
+};
+class PressPart : public Component, public Pressable {
+  KIVO_COMPONENT(PressPart)
+};
+class DrawnPressPart : public Component, public Drawn, public Pressable {
+  KIVO_COMPONENT(DrawnPressPart)
+};
+
+TEST(Lifecycle, ComponentLookupsAnswerLikeDynamicCastOnEveryAsking) {
+  Harness h;
+  auto* o = h.world().CreateObject("Parts");
+  std::vector<Component*> parts{o->AddComponent<PlainPart>(), o->AddComponent<PressPart>(),
+                                o->AddComponent<DrawnPressPart>(), o->AddComponent<PressPart>()};
+  for (int round = 0; round < 2; ++round)
+    for (Component* c : parts) {
+      EXPECT_EQ(CastComponent<Pressable>(c), dynamic_cast<Pressable*>(c));
+      EXPECT_EQ(CastComponent<Drawn>(c), dynamic_cast<Drawn*>(c));
+      EXPECT_EQ(CastComponent<PressPart>(c), dynamic_cast<PressPart*>(c));
+    }
+  EXPECT_EQ(CastComponent<Pressable>(nullptr), nullptr);
+  EXPECT_EQ(o->GetComponent<Drawn>(), dynamic_cast<Drawn*>(parts[2]));
+  EXPECT_EQ(o->GetComponentsInChildren<Pressable>().size(), 3u);
+}
+
 TEST(Time, ScaleStopsGameTimeAndFixedStepsCatchUp) {
   Harness h;
   h.Step(0.05);  // first frame: 0.05 s, two fixed steps due (0.02, 0.04)
