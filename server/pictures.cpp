@@ -419,7 +419,16 @@ std::shared_ptr<const std::string> Pictures::Get(Context& ctx, const std::string
     pending = it->second;
   }
   if (!drawer) return pending.get();
-  auto picture = Draw(ctx, name);
+  std::shared_ptr<const std::string> picture;
+  try {
+    picture = Draw(ctx, name);
+  } catch (...) {
+    // The waiting requests fail like this one, and the next request draws again.
+    drawing.set_exception(std::current_exception());
+    std::lock_guard lock(mutex_);
+    cache_.erase(name);
+    throw;
+  }
   drawing.set_value(picture);
   if (!picture) {
     // Unknown names are not remembered: a re-seed may add them.
