@@ -26,6 +26,13 @@ kivo_install_deps() {
 kivo_build() {
   local preset=$1
   shift
+  # A full sanitizer build takes about 6 GB; a full disk otherwise shows up as a compiler's
+  # "No space left on device" halfway through.
+  local free_kb
+  free_kb=$(df -Pk . | awk 'NR == 2 {print $4}')
+  if [ -n "$free_kb" ] && [ "$free_kb" -lt 7000000 ]; then
+    echo "warning: only $((free_kb / 1024)) MB free here; a full build with sanitizers needs about 6 GB" >&2
+  fi
   cmake --preset "$preset" "$@" >/dev/null
   cmake --build --preset "$preset" -- -j"${KIVO_JOBS:-$(nproc)}"
 }
