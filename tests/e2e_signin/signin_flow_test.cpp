@@ -218,6 +218,11 @@ class SigninFlow : public ::testing::TestWithParam<std::string> {
 };
 
 // The main screen's lists show the loading overlay for up to 3 s after it opens ("wait 3.5").
+// Arrived through the start-up and sign-in screens, the main screen fills its lists from the
+// catalogue: the game tiles and the new rooms.
+const std::string kGameTile = "wait-until-visible Canvas/Pages/MainPage/Games/Tiles/RoomGameTile 15";
+const std::string kRoomCard =
+    "wait-until-visible Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content/RoomCard 15";
 // Object paths of the sign-in screen.
 const std::string kLogin = "Canvas/Login";
 const std::string kSignUp = "Canvas/SignUp";
@@ -282,6 +287,8 @@ TEST_P(SigninFlow, SignUpVerifyRestartSignOutSignInGoogleAndWrongPassword) {
                           "tap " + kVerify + "/Verify",
                           "wait-until-scene Main 20",
                           "wait 3.5",
+                          kGameTile,
+                          kRoomCard,
                           Shot("09_main_after_sign_up"),
                       }));
     ASSERT_EQ(failed, "");
@@ -294,6 +301,8 @@ TEST_P(SigninFlow, SignUpVerifyRestartSignOutSignInGoogleAndWrongPassword) {
                                       "expect-scene Splash",
                                       "wait-until-scene Main 30",
                                       "wait 3.5",
+                                      kGameTile,
+                                      kRoomCard,
                                       Shot("10_main_after_restart"),
                                       // Sign out from the menu.
                                       "tap Canvas/Header/Burger",
@@ -320,6 +329,8 @@ TEST_P(SigninFlow, SignUpVerifyRestartSignOutSignInGoogleAndWrongPassword) {
                                       "tap " + kLogin + "/SignIn",
                                       "wait-until-scene Main 20",
                                       "wait 3.5",
+                                      kGameTile,
+                                      kRoomCard,
                                       Shot("14_main_after_sign_in"),
                                       "tap Canvas/Header/Burger",
                                       "wait-until-visible Canvas/Menu/Drawer/Entries/SignOut",
@@ -331,6 +342,8 @@ TEST_P(SigninFlow, SignUpVerifyRestartSignOutSignInGoogleAndWrongPassword) {
                                       "tap " + kLogin + "/Google",
                                       "wait-until-scene Main 30",
                                       "wait 3.5",
+                                      kGameTile,
+                                      kRoomCard,
                                       Shot("15_main_after_google"),
                                   }));
     ASSERT_EQ(failed, "");
