@@ -244,13 +244,13 @@ json ScoreDataJson(Context& ctx, const std::string& clientId, const std::string&
 void RegisterCatalogue(Router& r) {
   r.Add("GET", "/app/loading", Auth::None, "every picture the client fetches at start-up", Loading);
   r.Add("GET", "/app/game/([A-Za-z]{2})", Auth::None, "games in the language", Games);
-  r.Add("GET", "/app/room/new/([A-Za-z]{2})", Auth::Bearer, "open rooms, newest first, paged", NewRooms);
-  r.Add("GET", "/app/room/current/([A-Za-z]{2})", Auth::Bearer, "rooms the player takes part in, with scoreData", CurrentRooms);
-  r.Add("GET", "/app/room/endless/([A-Za-z]{2})", Auth::Bearer, "endless rooms", EndlessRooms);
-  r.Add("GET", "/app/room/expired/([A-Za-z]{2})", Auth::Bearer, "closed rooms with their participants, paged", ClosedRooms);
+  r.Add("GET", "/app/room/new/([A-Za-z]{2})", Auth::Guest, "open rooms, newest first, paged", NewRooms);
+  r.Add("GET", "/app/room/current/([A-Za-z]{2})", Auth::Guest, "rooms the player takes part in, with scoreData (none for a guest)", CurrentRooms);
+  r.Add("GET", "/app/room/endless/([A-Za-z]{2})", Auth::Guest, "endless rooms", EndlessRooms);
+  r.Add("GET", "/app/room/expired/([A-Za-z]{2})", Auth::Guest, "closed rooms with their participants, paged", ClosedRooms);
   r.Add("PUT", "/app/room/participate/([^/]+)", Auth::Bearer, "participation in coins or tickets (charged once)", Participate);
   r.Add("PUT", "/app/room/private_participant/(.+)", Auth::Bearer, "private event room by code", PrivateRoom);
-  r.Add("GET", "/app/ads/([0-9]+)", Auth::Bearer, "advertising picture addresses", Ads);
+  r.Add("GET", "/app/ads/([0-9]+)", Auth::Guest, "advertising picture addresses", Ads);
 }
 
 }  // namespace kivo::server

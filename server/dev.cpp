@@ -17,7 +17,8 @@ Reply Routes(Context& ctx, Request&) {
   for (const Route& r : ctx.router.Routes())
     list.push_back({{"method", r.method},
                     {"path", r.pattern},
-                    {"bearer", r.auth == Auth::Bearer},
+                    {"bearer", r.auth != Auth::None},
+                    {"guests", r.auth != Auth::Bearer},
                     {"summary", r.summary}});
   return Json(list);
 }

@@ -44,7 +44,9 @@ Reply Html(std::string body, int status = 200);
 Reply Error(int status, std::string_view message);
 Reply Redirect(const std::string& location, int status = 302);
 
-enum class Auth { None, Bearer };
+// Bearer: a valid token is required. Guest: a guest (no token, or the client's "Bearer " with
+// an empty one) is let in with an empty client id, but a token that is sent must be valid.
+enum class Auth { None, Bearer, Guest };
 
 using Handler = std::function<Reply(Context&, Request&)>;
 

@@ -73,12 +73,14 @@ static void Dispatch(Context& ctx, const httplib::Request& hreq, httplib::Respon
     } else {
       try {
         bool allowed = true;
-        if (route->auth == Auth::Bearer) {
+        if (route->auth != Auth::None) {
           std::string auth = req.Header("authorization");
           std::string token = auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : std::string();
           std::lock_guard lock(ctx.mutex);
           auto client = SessionClient(ctx, token);
-          if (client) {
+          if (route->auth == Auth::Guest && token.empty()) {
+            req.clientId.clear();
+          } else if (client) {
             req.clientId = *client;
           } else {
             allowed = false;

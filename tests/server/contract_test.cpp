@@ -9,10 +9,10 @@ namespace {
 
 using nlohmann::json;
 
-TEST_F(ServerTest, EveryBearerRouteRefusesAMissingToken) {
+TEST_F(ServerTest, EveryBearerRouteRefusesAMissingOrWrongToken) {
   json routes = Get("/dev/routes").Json();
   ASSERT_GT(routes.size(), 60u);
-  int checked = 0;
+  int checked = 0, guests = 0;
   for (const json& r : routes) {
     if (!r["bearer"].get<bool>()) continue;
     // A concrete path for the pattern: every capture becomes "x" (or "EN" for languages).
@@ -21,11 +21,33 @@ TEST_F(ServerTest, EveryBearerRouteRefusesAMissingToken) {
       for (size_t at; (at = path.find(group)) != std::string::npos;)
         path.replace(at, std::string(group).size(), std::string(group) == "([0-9]+)" ? "3" : "EN");
     }
-    Answer a = Call(r["method"], path, "{}");
-    EXPECT_EQ(a.status, 401) << r["method"] << " " << path;
+    EXPECT_EQ(Call(r["method"], path, "{}", "not-a-token").status, 401) << r["method"] << " " << path;
+    Answer missing = Call(r["method"], path, "{}");
+    if (r["guests"].get<bool>()) {
+      EXPECT_EQ(missing.status, 200) << r["method"] << " " << path;
+      ++guests;
+    } else {
+      EXPECT_EQ(missing.status, 401) << r["method"] << " " << path;
+    }
     ++checked;
   }
   EXPECT_GT(checked, 30);
+  EXPECT_EQ(guests, 5);
+}
+
+TEST_F(ServerTest, AGuestBrowsesTheRoomsAndTakesPartInNone) {
+  // The client sends "Bearer " followed by its stored token, empty for a guest.
+  auto asGuest = [&](const std::string& path) {
+    return Call("GET", path, {}, "", "application/json", {{"Authorization", "Bearer "}});
+  };
+  Answer rooms = asGuest("/app/room/new/EN?page=0&size=50");
+  ASSERT_EQ(rooms.status, 200);
+  EXPECT_GT(rooms.Json().size(), 10u);
+  EXPECT_FALSE(rooms.Json()[0].value("isPlayed", true));
+  EXPECT_EQ(asGuest("/app/room/current/EN").Json(), json::array());
+  EXPECT_GT(asGuest("/app/room/endless/FR").Json().size(), 0u);
+  EXPECT_GT(asGuest("/app/room/expired/AR?page=0&size=5").Json().size(), 0u);
+  EXPECT_EQ(asGuest("/app/ads/3").Json().size(), 3u);
 }
 
 TEST_F(ServerTest, AnotherClientsIdIsForbidden) {
