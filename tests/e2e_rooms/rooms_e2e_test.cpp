@@ -4,9 +4,6 @@
 // and AR are left in the test's folder (KIVO_SCREENSHOT_DIR keeps them elsewhere).
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "engine/store/local_store.h"
+#include "tests/support/child_process.h"
 #include "engine/text/arabic_fixer.h"
 
 namespace kivo::test {
@@ -29,44 +27,6 @@ std::string BinDir() {
   const char* bin = std::getenv("KIVO_BIN_DIR");
   return bin ? bin : ".";
 }
-
-// A child process; its output goes to a file.
-class Child {
- public:
-  Child(std::vector<std::string> args, const fs::path& output) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      FILE* f = std::fopen(output.c_str(), "w");
-      if (f) {
-        dup2(fileno(f), STDOUT_FILENO);
-        dup2(fileno(f), STDERR_FILENO);
-      }
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~Child() { Stop(); }
-  // Waits for the end; the exit status, or -1.
-  int Wait() {
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p);
@@ -82,18 +42,11 @@ class RoomsEndToEnd : public ::testing::Test {
     const char* keep = std::getenv("KIVO_SCREENSHOT_DIR");
     shots_ = keep ? fs::path(keep) : dir_;
     fs::create_directories(shots_);
-    server_ = std::make_unique<Child>(
+    server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{BinDir() + "/kivo-server", "--port", "0", "--db", ":memory:",
                                  "--seed", "--fast-hash"},
         dir_ / "server.log");
-    // The first line names the address: "listening on http://127.0.0.1:PORT".
-    for (int i = 0; i < 200 && url_.empty(); ++i) {
-      std::string log = ReadFile(dir_ / "server.log");
-      auto at = log.find("listening on ");
-      auto end = log.find('\n', at);
-      if (at != std::string::npos && end != std::string::npos) url_ = log.substr(at + 13, end - at - 13);
-      else usleep(20000);
-    }
+    url_ = WaitForListeningUrl(dir_ / "server.log");
   }
   ~RoomsEndToEnd() override {
     server_.reset();
@@ -125,7 +78,7 @@ class RoomsEndToEnd : public ::testing::Test {
     fs::path scriptFile = dir_ / ("script-" + locale);
     std::ofstream(scriptFile) << script;
     fs::path log = dir_ / ("app-" + locale + ".log");
-    Child app({BinDir() + "/kivo", "--headless", "--fixed-dt", "0.016", "--size", "450x800",
+    ChildProcess app({BinDir() + "/kivo", "--headless", "--fixed-dt", "0.016", "--size", "450x800",
                "--data-dir", data.string(), "--base-url", url_, "--locale", locale, "--scene",
                "Main", "--script", scriptFile.string()},
               log);
@@ -139,7 +92,7 @@ class RoomsEndToEnd : public ::testing::Test {
   fs::path dir_, shots_;
   std::string url_;
   std::string token_;
-  std::unique_ptr<Child> server_;
+  std::unique_ptr<ChildProcess> server_;
 };
 
 constexpr const char* kFirstCard =
@@ -212,6 +165,25 @@ TEST_F(RoomsEndToEnd, MainScreenListsPagesAndRoomPagesInEnglishAndArabic) {
     for (const char* shot : {"lists", "description", "room"})
       EXPECT_TRUE(fs::exists(shots_ / ("rooms_" + lang + "_" + shot + ".png"))) << shot;
   }
+}
+
+// A guest (no token) browses the same rooms, in French; the wallet shows 0 and 0 and the
+// player's own rooms tab says there are none (the empty text shows only on an answer).
+TEST_F(RoomsEndToEnd, AGuestSeesTheRoomsInFrenchAndNoRoomsOfTheirOwn) {
+  ASSERT_FALSE(url_.empty()) << ReadFile(dir_ / "server.log");
+  std::string script;
+  for (const std::string& l :
+       {"wait-until-visible " + std::string(kFirstCard) + " 15",
+        std::string("wait-until-visible Canvas/Pages/MainPage/Games/Tiles/RoomGameTile 15"),
+        std::string("wait 1"), std::string("expect-text Canvas/Header/Coins/Value 0"),
+        std::string("expect-text Canvas/Header/Tickets/Value 0"),
+        std::string("tap Canvas/Pages/MainPage/Rooms/Tabs/Tab2"),
+        std::string("wait-until-visible Canvas/Pages/MainPage/Rooms/SwipeArea/CurrentRooms/Empty 5"),
+        std::string("wait 0.5"), "screenshot " + Shot("rooms_FR_guest")})
+    script += l + "\n";
+  std::string output;
+  EXPECT_EQ(RunApp(dir_ / "data-guest", "FR", script, output), 0)
+      << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
 }
 
 }  // namespace

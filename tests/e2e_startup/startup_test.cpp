@@ -3,12 +3,9 @@
 // server is gone.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +19,7 @@
 #include "engine/net/http_client.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/settings.h"
+#include "tests/support/child_process.h"
 #include "tests/support/harness.h"
 
 namespace kivo::test {
@@ -29,54 +27,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// kivo-server --port 0 --db :memory: --seed, as a child process.
-class ServerProcess {
- public:
-  ServerProcess() {
-    const char* bin = std::getenv("KIVO_BIN_DIR");
-    std::string exe = std::string(bin ? bin : ".") + "/kivo-server";
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", ":memory:", "--seed", "--fast-hash",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    // The first line names the address: "listening on http://127.0.0.1:PORT".
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) {
-      std::string text(line);
-      const std::string prefix = "listening on ";
-      if (text.rfind(prefix, 0) == 0) url_ = text.substr(prefix.size(), text.find_last_not_of("\r\n") + 1 - prefix.size());
-    }
-    if (f) std::fclose(f);
-  }
-  ~ServerProcess() { Stop(); }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string url_;
-};
-
 fs::path TempDir() {
   std::random_device rd;
   fs::path p = fs::temp_directory_path() / ("kivo-startup-" + std::to_string(rd()));
   fs::create_directories(p);
   return p;
 }
+
+std::string ServerProgram() {
+  const char* bin = std::getenv("KIVO_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/kivo-server";
+}
+
+// kivo-server --port 0 --db :memory: --seed, as a child process.
+class ServerProcess {
+ public:
+  ServerProcess()
+      : dir_(TempDir()),
+        child_({ServerProgram(), "--port", "0", "--db", ":memory:", "--seed", "--fast-hash"},
+               dir_ / "server.log"),
+        url_(WaitForListeningUrl(dir_ / "server.log")) {}
+  ~ServerProcess() {
+    Stop();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void Stop() { child_.Stop(); }
+  const std::string& url() const { return url_; }
+
+ private:
+  fs::path dir_;
+  ChildProcess child_;
+  std::string url_;
+};
 
 // One start of the app: a new world and data folder over the shared picture cache.
 class Start {
