@@ -4,12 +4,8 @@
 // elsewhere: the verification code in the development mailbox.
 //
 // Restarts are new worlds over the same data folder, as a new process would see it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,8 +24,8 @@
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
+#include "tests/support/child_process.h"
 
-extern char** environ;
 
 namespace kivo::test {
 namespace {
@@ -52,39 +48,16 @@ class Backend {
     if (!bin) return;
     fs::path out = dir / "server.out";
     fs::path settingsFile = dir / "server-settings.json";
-    std::string program = (fs::path(bin) / "kivo-server").string();
-    std::vector<std::string> args = {program,       "--port",         "0",
-                                     "--db",        ":memory:",       "--seed",
-                                     "--fast-hash", "--settings-out", settingsFile.string()};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "server.err").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // The first line names the address; the settings file follows the start.
-    for (int i = 0; i < 500 && pid_ > 0; ++i) {
-      std::string text = Slurp(out);
-      size_t at = text.find("listening on ");
-      if (at != std::string::npos && text.find('\n', at) != std::string::npos &&
-          fs::exists(settingsFile)) {
-        base = text.substr(at + 13, text.find('\n', at) - at - 13);
-        settings = json::parse(Slurp(settingsFile), nullptr, false);
-        break;
-      }
+    server_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{(fs::path(bin) / "kivo-server").string(), "--port", "0", "--db",
+                                 ":memory:", "--seed", "--fast-hash", "--settings-out",
+                                 settingsFile.string()},
+        out);
+    // The first line names the address; the settings file is written at the start.
+    base = WaitForListeningUrl(out);
+    for (int i = 0; i < 250 && !base.empty() && !fs::exists(settingsFile); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ~Backend() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
+    settings = json::parse(Slurp(settingsFile), nullptr, false);
   }
   bool Up() const { return !base.empty() && settings.is_object(); }
 
@@ -107,7 +80,7 @@ class Backend {
   json settings;
 
  private:
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> server_;
 };
 
 // One run of the app's screens: settings, store, world and presentation, as main() makes them.
@@ -160,7 +133,8 @@ class AppRun {
     hooks.realTime = [this] { return world_->time().unscaledTime; };
     Driver driver(*world_, store_.get(), std::move(hooks), std::move(steps));
     auto& http = net::HttpClient::For(*world_);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // A bound against a hang only: the waits of a script are game-clock waits.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (std::chrono::steady_clock::now() < end) {
       presentation_->PumpEvents();
       clock_->Advance(1.0 / 60);
@@ -170,7 +144,7 @@ class AppRun {
       if (status == Driver::Status::Failed) return driver.failure();
       http.WaitForActivity(4);
     }
-    return "the script did not end within 60 s";
+    return "the script did not end within 150 s";
   }
 
  private:
