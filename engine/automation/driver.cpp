@@ -129,6 +129,7 @@ Driver::Status Driver::Tick() {
     if (first) {
       stepStarted_ = true;
       stepStart_ = Now();
+      stepStartGame_ = world_.time().unscaledTime;
       stepStartFrame_ = world_.time().frameCount;
     }
     if (!RunStep(s, first)) break;  // waits for later frames
@@ -158,7 +159,7 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
 
   if (v == "wait") {
     double secs = number(0, 0);
-    return Now() - stepStart_ >= secs - 1e-9;
+    return world_.time().unscaledTime - stepStartGame_ >= secs - 1e-9;
   }
   if (v == "frames") {
     double n = number(0, 0);
@@ -181,7 +182,7 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
       input.PointerDown(0, from);
       return false;
     }
-    double t = secs > 0 ? (Now() - stepStart_) / secs : 1;
+    double t = secs > 0 ? (world_.time().unscaledTime - stepStartGame_) / secs : 1;
     if (t >= 1) {
       input.PointerMove(0, to);
       input.PointerUp(0, to);

@@ -9,7 +9,10 @@
 //   store-set KEY VALUE | store-get KEY | dump-store FILE | screenshot FILE | expect-log TEXT
 //
 // PATH is an object path in the active scene or among the long-lived objects; swipe points
-// are canvas units; bounds are seconds of real time (10 by default); "#" starts a comment.
+// are canvas units; "wait" and a swipe's length are seconds of the game clock, so a run with
+// --fixed-dt takes the same frames however busy the machine is; the bounds of the wait-until
+// steps are seconds of real time (10 by default), since they wait for something real; "#"
+// starts a comment.
 // A word with spaces is written in double quotes: tap "Canvas/List/Item Label".
 #include <functional>
 #include <memory>
@@ -41,7 +44,7 @@ struct DriverHooks {
   std::function<bool(Object&)> isVisible;
   std::function<std::optional<std::string>(Object&)> textOf;  // a label's or a field's text
   std::function<bool(const std::string&)> screenshot;
-  std::function<double()> realTime;  // seconds; the world's real clock by default
+  std::function<double()> realTime;  // seconds of the real clock; the world's unscaled time by default
 };
 
 class Driver {
@@ -70,7 +73,8 @@ class Driver {
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
   bool stepStarted_ = false;
-  double stepStart_ = 0;
+  double stepStart_ = 0;      // real clock, for the bounds of waits on real events
+  double stepStartGame_ = 0;  // game clock (unscaled), for waits and swipes
   int64_t stepStartFrame_ = 0;
   Status status_ = Status::Running;
   std::string failure_;

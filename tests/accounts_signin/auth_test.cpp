@@ -67,7 +67,7 @@ TEST_F(AuthTest, BodiesAreEscapedJsonWithTheUsualBytes) {
 TEST_F(AuthTest, SignInStoresEveryValueAndOpensMain) {
   server.On("POST", "/api/auth/authenticate/CLIENT", {.body = kSignInAnswer});
   auth->Login();
-  ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Main"; }));
   const std::pair<keys::StoreKey, const char*> expected[] = {
       {keys::kToken, "kv1_abc"},
       {keys::kEmail, "amira@kivo.tn"},
@@ -90,7 +90,7 @@ TEST_F(AuthTest, AnswerWithFailedShowsTheErrorForFourSeconds) {
       "POST", "/api/auth/authenticate/CLIENT",
       {.status = 401, .body = R"({"message":"Authentication failed: wrong e-mail or password"})"});
   auth->Login();
-  ASSERT_TRUE(Pump([&] { return ui->textErrorMessage->activeSelf(); }));
+  ASSERT_TRUE(h.WaitFor([&] { return ui->textErrorMessage->activeSelf(); }));
   EXPECT_TRUE(ui->errorIcon->activeSelf());
   EXPECT_TRUE(h.log().Contains("FAILED LOG IN."));
   EXPECT_FALSE(store().HasKey(keys::kToken));
@@ -107,13 +107,13 @@ TEST_F(AuthTest, AnswerWithoutFailed) {
   server.On("POST", "/api/auth/authenticate/CLIENT",
             {.status = 500, .body = R"({"message":"Internal error"})"});
   auth->Login();
-  ASSERT_TRUE(Pump([&] { return ui->textErrorMessage->activeSelf(); }));
+  ASSERT_TRUE(h.WaitFor([&] { return ui->textErrorMessage->activeSelf(); }));
   EXPECT_FALSE(store().HasKey(keys::kToken));
 
   server.On("POST", "/api/auth/authenticate/CLIENT",
             {.body = R"({"token":"","client":{"id":"c1"}})"});
   auth->Login();
-  ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Main"; }));
   EXPECT_TRUE(store().HasKey(keys::kToken));
   EXPECT_EQ(store().GetString(keys::kClientId), "c1");
 }
@@ -156,7 +156,7 @@ TEST_F(AuthTest, SignUpThenCodeSignsInWithTheSignUpPassword) {
   ASSERT_EQ(auth->passwordInputArea->text(), "");
   auth->SignUp();
   EXPECT_FALSE(auth->signUpButton->interactable);
-  ASSERT_TRUE(Pump([&] { return ui->verifEmailContainer->activeSelf(); }));
+  ASSERT_TRUE(h.WaitFor([&] { return ui->verifEmailContainer->activeSelf(); }));
   EXPECT_EQ(
       nlohmann::json::parse(server.RequestsTo("/api/auth/clientRegister").at(0).body)["password"],
       "pa\"ss\\word1");
@@ -168,7 +168,7 @@ TEST_F(AuthTest, SignUpThenCodeSignsInWithTheSignUpPassword) {
             R"({"email":"amira@kivo.tn"})");
 
   auth->CheckVerifEmailCode();
-  ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Main"; }));
   auto verify = server.RequestsTo("/api/verifyMail/verify").at(0);
   EXPECT_EQ(verify.Header("Authorization"), "Bearer flow-1");
   EXPECT_EQ(store().GetString(keys::kTokenVerifMail), "");
@@ -181,7 +181,7 @@ TEST_F(AuthTest, SignUpThenCodeSignsInWithTheSignUpPassword) {
 TEST_F(AuthTest, RefusedSignUpAndWrongCode) {
   server.On("POST", "/api/auth/clientRegister", {.status = 409, .body = R"({"message":"taken"})"});
   auth->SignUp();
-  ASSERT_TRUE(Pump([&] { return auth->signUpButton->interactable; }));
+  ASSERT_TRUE(h.WaitFor([&] { return auth->signUpButton->interactable; }));
   EXPECT_TRUE(h.log().Contains("FAILED SIGNUP."));
   EXPECT_FALSE(auth->isFromSignUp);
   EXPECT_EQ(server.RequestsTo("/api/verifyMail/sendResetCode").size(), 0u);
@@ -189,7 +189,7 @@ TEST_F(AuthTest, RefusedSignUpAndWrongCode) {
   server.On("POST", "/api/verifyMail/verify",
             {.status = 400, .body = R"({"message":"Invalid code"})"});
   auth->CheckVerifEmailCode();
-  ASSERT_TRUE(Pump([&] { return ui->invalidCodeVerifText->activeSelf(); }));
+  ASSERT_TRUE(h.WaitFor([&] { return ui->invalidCodeVerifText->activeSelf(); }));
   h.Advance(5.1);
   EXPECT_FALSE(ui->invalidCodeVerifText->activeSelf());
   EXPECT_EQ(Scene(), "Auth");
@@ -227,11 +227,11 @@ TEST_F(AuthTest, SignOutKeepsExactlyTheThreeMarks) {
             (std::vector<std::string>{"firsTimeZumbo", "firstTimeUser", "tutoBrainko"}));
   EXPECT_EQ(store().GetInt(keys::kFirstTimeUser), 1);
   EXPECT_EQ(store().GetInt(keys::kTutoBrainko), 1);
-  ASSERT_TRUE(Pump([&] { return server.HeldCount() == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
   EXPECT_FALSE(server.Requests()[0].Header("Authorization").has_value());
   EXPECT_EQ(server.Requests()[0].body, "");
   server.Release();
-  ASSERT_TRUE(Pump([&] { return Scene() == "Auth" && h.log().Contains("Successful Logout"); }));
+  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Auth" && h.log().Contains("Successful Logout"); }));
   EXPECT_EQ(store().GetString(keys::kToken), "");
 }
 

@@ -73,7 +73,7 @@ class GoogleTest : public SigninTest {
 
 TEST_F(GoogleTest, HeadlessFlowSignsInAndOpensMain) {
   manager->SignInWithGoogle();
-  ASSERT_TRUE(Pump([&] { return h.world().activeSceneName() == "Main"; }, 15));
+  ASSERT_TRUE(h.WaitFor([&] { return h.world().activeSceneName() == "Main"; }, 15));
   EXPECT_TRUE(h.log().Contains("Starting Google sign-in process..."));
   // The screen has changed: the manager went with it.
   EXPECT_TRUE(h.log().Contains("Google account e-mail: nour.trabelsi@gmail.com"));
@@ -89,7 +89,7 @@ TEST_F(GoogleTest, DeclinedSignInChangesNothing) {
   google->deny = true;
   manager->SignInWithGoogle();
   ASSERT_TRUE(
-      Pump([&] { return h.log().Contains(LogLevel::Warning, "Google sign-in task was canceled."); },
+      h.WaitFor([&] { return h.log().Contains(LogLevel::Warning, "Google sign-in task was canceled."); },
            15));
   h.Frames(3);
   EXPECT_EQ(h.world().activeSceneName(), "Auth");

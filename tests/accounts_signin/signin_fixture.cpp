@@ -24,20 +24,9 @@ SigninTest::~SigninTest() {
   Constants::ip.clear();
 }
 
-bool SigninTest::Pump(const std::function<bool()>& cond, double realSeconds, double dt) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-  auto& http = net::HttpClient::For(h.world());
-  while (std::chrono::steady_clock::now() < end) {
-    h.Step(dt);
-    if (cond()) return true;
-    http.WaitForActivity(2);
-  }
-  return cond();
-}
-
 void SigninTest::Settle() {
   auto& http = net::HttpClient::For(h.world());
-  Pump([&] { return http.InFlight() == 0; }, 1);
+  h.WaitFor([&] { return http.InFlight() <= server.HeldCount(); });
   h.Step();
 }
 

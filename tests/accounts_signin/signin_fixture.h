@@ -28,10 +28,7 @@ class SigninTest : public ::testing::Test {
   SigninTest();
   ~SigninTest() override;
 
-  // Frames of DT until COND holds, sleeping on the transfers between frames; bounded in
-  // real time.
-  bool Pump(const std::function<bool()>& cond, double realSeconds = 5, double dt = 1.0 / 60);
-  // Frames until no request is in flight.
+  // Frames until every request in flight has been delivered or is held by the server.
   void Settle();
 
   ui::InputField* Field(const std::string& name, const std::string& text = {});

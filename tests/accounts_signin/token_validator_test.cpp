@@ -42,7 +42,7 @@ class TokenValidatorTest : public SigninTest {
 TEST_F(TokenValidatorTest, ValidTokenOpensMain) {
   server.On("POST", kPath, {.body = "Token is valid.", .contentType = "text/plain"});
   validator->StartValidation();
-  ASSERT_TRUE(Pump([&] { return Scene() == "Main"; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Main"; }));
   EXPECT_EQ(server.Requests()[0].body, R"({"email":"amira@kivo.tn","token":"kv1_old"})");
   EXPECT_FALSE(server.Requests()[0].Header("Authorization").has_value());
   EXPECT_FALSE(h.log().Contains("kv1_old"));
@@ -51,7 +51,7 @@ TEST_F(TokenValidatorTest, ValidTokenOpensMain) {
 TEST_F(TokenValidatorTest, TrailingWhiteSpaceIsAFreshTokenNotTheVerdict) {
   server.On("POST", kPath, {.body = "Token is valid. ", .contentType = "text/plain"});
   validator->StartValidation();
-  ASSERT_TRUE(Pump([&] { return h.store().GetString(keys::kToken) != "kv1_old"; }));
+  ASSERT_TRUE(h.WaitFor([&] { return h.store().GetString(keys::kToken) != "kv1_old"; }));
   EXPECT_EQ(h.store().GetString(keys::kToken), "Token is valid. ");
   Settle();
   EXPECT_EQ(Scene(), "Splash");  // reloaded, not moved on
@@ -62,7 +62,7 @@ TEST_F(TokenValidatorTest, FreshTokenIsStoredAndTheScreenReloads) {
   int loads = 0;
   h.world().AddSceneLoadedListener([&](const std::string& name) { loads += name == "Splash"; });
   validator->StartValidation();
-  ASSERT_TRUE(Pump([&] { return loads == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return loads == 1; }));
   EXPECT_EQ(h.store().GetString(keys::kToken), "kv1_new");
   h.ReopenStore();
   EXPECT_EQ(h.store().GetString(keys::kToken), "kv1_new");
@@ -72,7 +72,7 @@ TEST_F(TokenValidatorTest, OtherDeviceShowsOnePopUpPerScreen) {
   server.On("POST", kPath,
             {.body = "Account is used in other device.", .contentType = "text/plain"});
   validator->StartValidation();
-  ASSERT_TRUE(Pump([&] { return Count("ReloginPopUp") == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Count("ReloginPopUp") == 1; }));
   validator->HandleDataCallback("Account is used in other device.", true);
   h.Step();
   EXPECT_EQ(Count("ReloginPopUp"), 1u);
@@ -93,22 +93,22 @@ TEST_F(TokenValidatorTest, MalformedSignsOutWhereTheScreenCan) {
   h.world().CreateObject("Logout")->AddComponent<LogoutManager>();
   validator->HandleDataCallback("Token is malformed.", true);
   EXPECT_FALSE(h.store().HasKey(keys::kClientId));
-  ASSERT_TRUE(Pump([&] { return Scene() == "Auth"; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Auth"; }));
 }
 
 TEST_F(TokenValidatorTest, NoUsableAnswerRetriesThenOpensTheSignInScreen) {
   server.On("POST", kPath, {.status = 503, .body = "", .contentType = "text/plain"});
   validator->StartValidation();
-  ASSERT_TRUE(Pump([&] { return server.RequestCount() == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.RequestCount() == 1; }));
   Settle();
   EXPECT_EQ(Scene(), "Splash");
   // Each retry waits a few seconds of real time (virtual here).
   for (int i = 0; i < 2; ++i) {
     h.Advance(TokenValidator::kRetrySeconds + 0.1);
-    ASSERT_TRUE(Pump([&] { return server.RequestCount() == static_cast<size_t>(i + 2); }));
+    ASSERT_TRUE(h.WaitFor([&] { return server.RequestCount() == static_cast<size_t>(i + 2); }));
     Settle();
   }
-  ASSERT_TRUE(Pump([&] { return Scene() == "Auth"; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Auth"; }));
   h.Step();
   EXPECT_EQ(Count("ValidationFailedNotice"), 1u);
   EXPECT_EQ(h.store().GetString(keys::kToken), "kv1_old");  // kept for the next start

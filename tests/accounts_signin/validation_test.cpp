@@ -164,7 +164,7 @@ TEST_F(ValidationTest, FormPassWaitsForTheBackendChecks) {
 
   bool done = false;
   form->StartTask(form->ValidateFormPass([&] { done = true; }));
-  ASSERT_TRUE(Pump([&] { return server.RequestCount() >= 2; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.RequestCount() >= 2; }));
   Settle();
   // The address fails the rule but is still checked, in lower case as the bare body.
   EXPECT_EQ(server.RequestsTo("/app/client/checkEmail").at(0).body, "amira@localhost");
@@ -179,14 +179,14 @@ TEST_F(ValidationTest, FormPassWaitsForTheBackendChecks) {
   email->inputField->SetTextWithoutNotify("amira@kivo.tn");
   form->inputFieldValidations = {Ref(email), Ref(nickname), Ref(fullName)};
   form->StartTask(form->ValidateFormPass([&] { done = true; }));
-  ASSERT_TRUE(Pump([&] { return server.RequestCount() >= 4; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.RequestCount() >= 4; }));
   Settle();
   EXPECT_FALSE(done) << "an empty field that was never judged keeps the form invalid";
   EXPECT_TRUE(Shown(fullName->emptyErrorText));
 
   form->inputFieldValidations = {Ref(email), Ref(nickname)};
   form->StartTask(form->ValidateFormPass([&] { done = true; }));
-  EXPECT_TRUE(Pump([&] { return done; }));
+  EXPECT_TRUE(h.WaitFor([&] { return done; }));
 }
 
 TEST_F(ValidationTest, EmailCheckAnswersOpenTheirPanel) {
@@ -220,7 +220,7 @@ TEST_F(ValidationTest, EmailCheckAnswersOpenTheirPanel) {
   v->HandleEmailCheck("invalid_account", true);
   EXPECT_TRUE(Shown(ui->verifEmailContainer));
   EXPECT_EQ(ui->verifEmailContainerMailText->text, "amira@kivo.tn");
-  ASSERT_TRUE(Pump([&] { return server.RequestCount() == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.RequestCount() == 1; }));
   EXPECT_EQ(server.Requests()[0].body, R"({"email":"amira@kivo.tn"})");
   EXPECT_TRUE(h.log().Contains("Invalid Account "));
 }
@@ -235,7 +235,7 @@ TEST_F(ValidationTest, ReferralCodeIsOptionalButCheckedWhenGiven) {
 
   v->inputField->SetTextWithoutNotify("KVDEMO0");
   v->CheckReferallCodeExistence();
-  ASSERT_TRUE(Pump([&] { return !v->validate; }));
+  ASSERT_TRUE(h.WaitFor([&] { return !v->validate; }));
   EXPECT_TRUE(Shown(v->errorText));
   EXPECT_EQ(server.Requests()[0].body, "KVDEMO0");
 }

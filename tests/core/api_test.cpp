@@ -59,7 +59,7 @@ class ApiTest : public CoreTest {
   double Now() { return h.world().time().unscaledTime; }
   // Frames until N answers are held by the server (requests go out from the frame loop).
   // The frames take no virtual time, so a slow machine cannot run the overlay's timers out.
-  bool Held(size_t n) { return Pump([&] { return server.HeldCount() >= n; }, 5, 0.0); }
+  bool Held(size_t n) { return h.WaitFor([&] { return server.HeldCount() >= n; }, 5, 0.0); }
   // Overlays now in the screen.
   int Overlays() {
     int n = 0;
@@ -130,7 +130,7 @@ TEST_F(ApiTest, EachOperationSendsItsMethodHeadersAndBodyAndDeliversTheAnswer) {
     Delivery d;
     c.start(*this, server.Url("/op/" + c.name + "?page=0&size=10"), d);
     EXPECT_EQ(Overlays(), c.overlay == kShown ? 1 : 0);
-    ASSERT_TRUE(Pump([&] { return d.calls > 0; }));
+    ASSERT_TRUE(h.WaitFor([&] { return d.calls > 0; }));
     EXPECT_EQ(d.text, ApiText("answer"));
     ASSERT_EQ(server.RequestCount(), 1u);
     RecordedRequest r = server.Requests()[0];
@@ -156,7 +156,7 @@ TEST_F(ApiTest, AnEmptyTokenStillSendsTheBearerHeader) {
   h.store().SetString(keys::kToken, "");
   Delivery d;
   caller->StartTask(Api::GetData(server.Url("/me"), Into(d)));
-  ASSERT_TRUE(Pump([&] { return d.calls > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return d.calls > 0; }));
   // The test server trims the blank after "Bearer"; the header itself must arrive.
   EXPECT_EQ(server.Requests().at(0).Header("Authorization"), "Bearer");
 }
@@ -181,7 +181,7 @@ TEST_F(ApiTest, FailuresGiveNoTextExceptToPostWhichGetsTheBodyToo) {
     caller->StartTask(Api::Post(c.url, "{}", [&](std::string text, bool ok) { post.emplace(text, ok); }));
     caller->StartTask(Api::GetData(c.url, Into(get)));
     Await(Api::GetDataAsync(c.url), awaited);
-    ASSERT_TRUE(Pump([&] { return post && get.calls && awaited.calls; }));
+    ASSERT_TRUE(h.WaitFor([&] { return post && get.calls && awaited.calls; }));
     EXPECT_EQ(post->first, c.postBody);
     EXPECT_FALSE(post->second);
     EXPECT_EQ(get.text, ApiText());
@@ -200,14 +200,14 @@ TEST_F(ApiTest, PutsRunOneAtATimeAndARefusedPutNeverCallsItsHandler) {
   h.Advance(0.5);
   EXPECT_TRUE(Api::isPutRunning);
   server.Release();
-  ASSERT_TRUE(Pump([&] { return first.calls > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return first.calls > 0; }));
   EXPECT_EQ(first.text, ApiText("first"));
   EXPECT_FALSE(Api::isPutRunning);
 
   server.On("PUT", "/app/client/c1", {.body = "third"});
   Delivery third;
   caller->StartTask(Api::Put(server.Url("/app/client/c1"), "{}", Into(third)));
-  ASSERT_TRUE(Pump([&] { return third.calls > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return third.calls > 0; }));
   EXPECT_EQ(third.text, ApiText("third"));
   h.Advance(1);
   EXPECT_EQ(second.calls, 0);
@@ -223,14 +223,14 @@ TEST_F(ApiTest, PutAsyncNeitherWaitsForNorBlocksAPut) {
   Await(Api::PutAsync(server.Url("/held/a2"), "{}"), async2);
   ASSERT_TRUE(Held(3));
   server.Release();
-  ASSERT_TRUE(Pump([&] { return put.calls && async1.calls && async2.calls; }));
+  ASSERT_TRUE(h.WaitFor([&] { return put.calls && async1.calls && async2.calls; }));
   // A PutAsync in flight: a Put goes out beside it.
   Delivery async3, put2;
   Await(Api::PutAsync(server.Url("/held/a3"), "{}"), async3);
   caller->StartTask(Api::Put(server.Url("/held/put2"), "{}", Into(put2)));
   ASSERT_TRUE(Held(2));
   server.Release();
-  ASSERT_TRUE(Pump([&] { return async3.calls && put2.calls; }));
+  ASSERT_TRUE(h.WaitFor([&] { return async3.calls && put2.calls; }));
   EXPECT_EQ(put2.text, ApiText("ok"));
   EXPECT_FALSE(h.log().Contains(LogLevel::Warning, "Put coroutine"));
 }
@@ -246,7 +246,7 @@ TEST_F(ApiTest, AStoppedPutClearsTheFlagAndNeverCallsBack) {
   h.Step();
   EXPECT_FALSE(Api::isPutRunning);
   caller->StartTask(Api::Put(server.Url("/fast"), "{}", Into(next)));
-  ASSERT_TRUE(Pump([&] { return next.calls > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return next.calls > 0; }));
   server.Release();
   Settle();
   EXPECT_EQ(gone.calls, 0);
@@ -260,7 +260,7 @@ TEST_F(ApiTest, AStalledTransferTimesOutSoPutsAreNotBlockedForEver) {
   server.On("PUT", "/stalled", {.hold = true});
   Delivery d;
   caller->StartTask(Api::Put(server.Url("/stalled"), "{}", Into(d)));
-  ASSERT_TRUE(Pump([&] { return d.calls > 0; }, 5));
+  ASSERT_TRUE(h.WaitFor([&] { return d.calls > 0; }, 5));
   EXPECT_EQ(d.text, ApiText());
   EXPECT_FALSE(Api::isPutRunning);
   EXPECT_TRUE(h.log().Contains(LogLevel::Error, "Error: "));
@@ -281,7 +281,7 @@ TEST_F(ApiTest, ASlowAnswerOutlivesTheOverlayItsSafetyTimerRemoved) {
   EXPECT_FALSE(Api::OverlayShown());
   h.Advance(12 - (Now() - start));
   server.Release();
-  ASSERT_TRUE(Pump([&] { return d.calls > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return d.calls > 0; }));
   EXPECT_NEAR(d.at - start, 12, 0.2);
   h.Advance(1.1);
   EXPECT_EQ(Overlays(), 0);
@@ -297,7 +297,7 @@ TEST_F(ApiTest, OverlappingRequestsShareOneOverlayThatTheFirstToFinishRemoves) {
   ASSERT_TRUE(Held(2));
   h.Advance(2);
   server.Release("/held/a");
-  ASSERT_TRUE(Pump([&] { return a.calls > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return a.calls > 0; }));
   h.Advance(0.8);
   EXPECT_EQ(Overlays(), 1);
   h.Advance(0.3);
@@ -309,7 +309,7 @@ TEST_F(ApiTest, OverlappingRequestsShareOneOverlayThatTheFirstToFinishRemoves) {
   h.Advance(30);
   EXPECT_EQ(Overlays(), 1);
   server.Release();
-  ASSERT_TRUE(Pump([&] { return b.calls && c.calls; }));
+  ASSERT_TRUE(h.WaitFor([&] { return b.calls && c.calls; }));
   h.Advance(1.1);
   EXPECT_EQ(Overlays(), 0);
 }
@@ -319,7 +319,7 @@ TEST_F(ApiTest, TheAwaitableWithLoadingLeavesTheOverlayToItsThreeSecondTimer) {
   Delivery d;
   const double start = Now();
   Await(Api::GetDataWithLoadingAsync(server.Url("/rooms/EN")), d);
-  ASSERT_TRUE(Pump([&] { return d.calls > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return d.calls > 0; }));
   EXPECT_EQ(d.text, ApiText("[]"));
   h.Advance(2.8 - (Now() - start));
   EXPECT_EQ(Overlays(), 1);
@@ -335,7 +335,7 @@ TEST_F(ApiTest, AwaitedAnswersAreSeenAtTheNextTwoHundredMillisecondCheck) {
   ASSERT_TRUE(Held(1));
   h.Advance(0.5);
   server.Release();
-  ASSERT_TRUE(Pump([&] { return d.calls > 0; }, 5, 0.01));
+  ASSERT_TRUE(h.WaitFor([&] { return d.calls > 0; }, 5, 0.01));
   const double waited = d.at - start;
   EXPECT_GE(waited, 0.6 - 1e-6);
   // Resumed at a check: a whole number of 200 ms periods after the await began.
@@ -352,7 +352,7 @@ TEST_F(ApiTest, PaymentInitiationBuildsItsBodyByteForByteAndKeepsSecretsOutOfThe
   Delivery d;
   caller->StartTask(Api::PostWithApiKey(server.Url("/gateway/init"), "12500", Into(d)));
   caller->StartTask(Api::GetData(server.Url("/gateway/init"), Into(d)));
-  ASSERT_TRUE(Pump([&] { return d.calls == 2; }));
+  ASSERT_TRUE(h.WaitFor([&] { return d.calls == 2; }));
   // The two requests race; the payment initiation is the POST.
   auto sent = server.RequestsTo("/gateway/init");
   ASSERT_EQ(sent.size(), 2u);

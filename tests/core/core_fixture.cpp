@@ -32,20 +32,9 @@ CoreTest::~CoreTest() {
   Constants::ip.clear();
 }
 
-bool CoreTest::Pump(const std::function<bool()>& cond, double realSeconds, double dt) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+void CoreTest::Settle() {
   auto& http = net::HttpClient::For(h.world());
-  while (std::chrono::steady_clock::now() < end) {
-    h.Step(dt);
-    if (cond()) return true;
-    http.WaitForActivity(2);
-  }
-  return cond();
-}
-
-void CoreTest::Settle(double realSeconds) {
-  auto& http = net::HttpClient::For(h.world());
-  Pump([&] { return http.InFlight() == 0; }, realSeconds);
+  h.WaitFor([&] { return http.InFlight() <= server.HeldCount(); });
 }
 
 std::string CoreTest::PngPicture(int w, int hgt) {

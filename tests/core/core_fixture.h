@@ -18,11 +18,8 @@ class CoreTest : public ::testing::Test {
   CoreTest();
   ~CoreTest() override;
 
-  // Frames of DT until COND holds, sleeping on the transfers between frames; bounded in
-  // real time, so virtual time moves only by the frames taken.
-  bool Pump(const std::function<bool()>& cond, double realSeconds = 5, double dt = 1.0 / 60);
-  // Frames until every request in flight has been delivered (or a held one is waiting).
-  void Settle(double realSeconds = 0.3);
+  // Frames until every request in flight has been delivered or is held by the server.
+  void Settle();
 
   // A small picture of W x H as PNG or JPEG bytes.
   static std::string PngPicture(int w = 4, int h = 2);

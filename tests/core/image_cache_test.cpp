@@ -67,7 +67,7 @@ class JsonReaderTest : public CoreTest {
       r.sprite = std::move(s);
     };
   }
-  bool Wait(Result& r) { return Pump([&] { return r.calls > 0; }); }
+  bool Wait(Result& r) { return h.WaitFor([&] { return r.calls > 0; }); }
   fs::path InRoot(const std::string& name) { return ImageCache::Root() / name; }
 
   JsonReader* reader = nullptr;

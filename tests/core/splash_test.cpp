@@ -92,7 +92,7 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
   Open();
   h.Step();
   EXPECT_EQ(Percent(), "00%");
-  ASSERT_TRUE(Pump([&] { return splash->progressImages == 8; }));
+  ASSERT_TRUE(h.WaitFor([&] { return splash->progressImages == 8; }));
   h.Step();
   EXPECT_EQ(splash->totalImages, 9);
   EXPECT_EQ(Percent(), "89%");
@@ -113,7 +113,7 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
   // The screen goes with the routing, so the last progress is read while it is there.
   Ref<SplashScreenManager> alive(splash);
   float lastPercentage = 0, lastBar = 0;
-  ASSERT_TRUE(Pump([&] {
+  ASSERT_TRUE(h.WaitFor([&] {
     if (alive) {
       lastPercentage = splash->percentage_progress;
       lastBar = splash->slider->value();
@@ -153,9 +153,9 @@ TEST_F(SplashTest, WithEveryPictureCachedTheProgressJumpsAndTheRoutingFollowsAtT
                 "details": {"poster": [")" + m + R"(poster.png"]}}]})",
              .hold = true});
   Open();
-  ASSERT_TRUE(Pump([&] { return server.HeldCount() == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
   server.Release();
-  ASSERT_TRUE(Pump([&] { return splash->totalImages > 0; }));
+  ASSERT_TRUE(h.WaitFor([&] { return splash->totalImages > 0; }));
   EXPECT_EQ(splash->progressImages, 4);
   EXPECT_FLOAT_EQ(splash->percentage_progress, 100);
   EXPECT_EQ(RoutedTo(), "");
@@ -166,7 +166,7 @@ TEST_F(SplashTest, WithEveryPictureCachedTheProgressJumpsAndTheRoutingFollowsAtT
   if (alive) {
     EXPECT_EQ(Percent(), "100%");
   }
-  ASSERT_TRUE(Pump([&] { return RoutedTo() != ""; }));
+  ASSERT_TRUE(h.WaitFor([&] { return RoutedTo() != ""; }));
   EXPECT_EQ(RoutedTo(), "Main");
   EXPECT_EQ(server.RequestsTo("/api/auth/refresh-token/CLIENT").size(), 1u);
   EXPECT_EQ(server.RequestsTo("/media/avatar.png").size(), 0u);

@@ -128,12 +128,15 @@ class AppRun {
     hooks.screenshot = [this](const std::string& path) {
       return presentation_->Screenshot(path, 450, 800);
     };
-    // The driver's waits are game-clock waits: frames run faster than real time, and the
-    // network still gets real time between them.
-    hooks.realTime = [this] { return world_->time().unscaledTime; };
+    // The script's waits count game time, which moves 1/60 s a frame; its waits for the
+    // backend are bounded by the real clock, so a busy machine only makes them longer.
+    auto start = std::chrono::steady_clock::now();
+    hooks.realTime = [start] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     Driver driver(*world_, store_.get(), std::move(hooks), std::move(steps));
     auto& http = net::HttpClient::For(*world_);
-    // A bound against a hang only: the waits of a script are game-clock waits.
+    // A bound against a hang only.
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while (std::chrono::steady_clock::now() < end) {
       presentation_->PumpEvents();

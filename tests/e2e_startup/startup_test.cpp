@@ -84,17 +84,8 @@ class Start {
   // waiting for the 15-second call costs no real 15 seconds.
   enum class Clock { Real, Frames };
   bool RunUntilRouted(Clock clock, double realSeconds = 60) {
-    using std::chrono::steady_clock;
-    auto last = steady_clock::now();
-    auto end = last + std::chrono::duration<double>(realSeconds);
-    auto& http = net::HttpClient::For(h.world());
-    while (steady_clock::now() < end && RoutedTo().empty()) {
-      auto now = steady_clock::now();
-      h.Step(clock == Clock::Frames ? 1.0 / 60 : std::chrono::duration<double>(now - last).count());
-      last = now;
-      http.WaitForActivity(1);
-    }
-    return !RoutedTo().empty();
+    return h.WaitFor([&] { return !RoutedTo().empty(); }, realSeconds,
+                     clock == Clock::Frames ? 1.0 / 60 : Harness::kFollowRealClock);
   }
   double Elapsed() { return h.world().time().unscaledTime - opened; }
 

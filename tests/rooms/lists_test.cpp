@@ -98,7 +98,7 @@ TEST_F(ListsTest, NewRoomsComePageByPageWhenTheListIsScrolledToItsEnd) {
   server.On("GET", "/app/room/new/EN", {.body = Rooms(0, 50)});
   server.On("GET", "/app/game/EN", {.body = "[]"});
   Open();
-  ASSERT_TRUE(Until([&] { return Cards().size() == 50; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Cards().size() == 50; }));
   EXPECT_EQ(Pages().at(0).query, "page=0&size=50");
   EXPECT_EQ(Pages().at(0).Header("Authorization"), "Bearer kv1_test");
   // The container is as long as its cards: (600 + 70) per room.
@@ -110,7 +110,7 @@ TEST_F(ListsTest, NewRoomsComePageByPageWhenTheListIsScrolledToItsEnd) {
   server.On("GET", "/app/room/new/EN", {.body = Rooms(50, 3), .hold = true});
   ScrollToEnd();
   h.Advance(1.1);
-  ASSERT_TRUE(Until([&] { return server.HeldCount() == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
   EXPECT_EQ(Pages().at(1).query, "page=1&size=50");
   EXPECT_NE(h.world().Find("Canvas/Scroll/Viewport/Content/RoomLoadingRow"), nullptr);
   // Going back and forth at the end while it loads asks for nothing more.
@@ -120,11 +120,11 @@ TEST_F(ListsTest, NewRoomsComePageByPageWhenTheListIsScrolledToItsEnd) {
   EXPECT_EQ(Pages().size(), 2u);
 
   server.Release();
-  ASSERT_TRUE(Until([&] { return Cards().size() == 53; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Cards().size() == 53; }));
   EXPECT_EQ(Cards()[50]->roomId, "r50");  // built from index 50 on, after the first page
   EXPECT_EQ(GameData::instance->newArrivals.size(), 53u);
   EXPECT_EQ(paging->pageNumber, 2);
-  ASSERT_TRUE(Until([&] { return h.log().Contains("Loaded Page 2"); }));
+  ASSERT_TRUE(h.WaitFor([&] { return h.log().Contains("Loaded Page 2"); }));
   EXPECT_EQ(h.world().Find("Canvas/Scroll/Viewport/Content/RoomLoadingRow"), nullptr);
 }
 
@@ -132,11 +132,11 @@ TEST_F(ListsTest, NewRoomsComePageByPageWhenTheListIsScrolledToItsEnd) {
 void ListsTest::EndsThePaging(ScriptedAnswer last) {
   server.On("GET", "/app/room/new/EN", {.body = Rooms(0, 50)});
   Open();
-  ASSERT_TRUE(Until([&] { return Cards().size() == 50; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Cards().size() == 50; }));
   server.ClearRequests();
   server.On("GET", "/app/room/new/EN", last);
   ScrollToEnd();
-  ASSERT_TRUE(Until([&] { return paging->switchedOff(); }));
+  ASSERT_TRUE(h.WaitFor([&] { return paging->switchedOff(); }));
   EXPECT_EQ(Cards().size(), 50u);
   EXPECT_EQ(GameData::instance->newArrivals.size(), 50u);
   EXPECT_FALSE(h.world().Find("Canvas/Empty")->activeSelf());
@@ -155,7 +155,7 @@ TEST_F(ListsTest, AFailedPageKeepsTheCardsAndEndsThePaging) {
 TEST_F(ListsTest, AnEmptyFirstPageShowsTheEmptyText) {
   server.On("GET", "/app/room/new/EN", {.body = "[]"});
   Open();
-  ASSERT_TRUE(Until([&] { return h.world().Find("Canvas/Empty")->activeSelf(); }));
+  ASSERT_TRUE(h.WaitFor([&] { return h.world().Find("Canvas/Empty")->activeSelf(); }));
   EXPECT_FLOAT_EQ(ui::RectOf(*content).sizeDelta.y, 0);
 }
 
@@ -166,7 +166,7 @@ TEST_F(ListsTest, UnlockedGamesComeFirst) {
       {"nameGame": "D"}, {"nameGame": "E"}])"});
   Open();
   Object* games = h.world().Find("Canvas/Games");
-  ASSERT_TRUE(Until([&] { return games->childCount() == 5; }));
+  ASSERT_TRUE(h.WaitFor([&] { return games->childCount() == 5; }));
   std::string unlocked, locked;
   for (auto* tile : games->GetComponentsInChildren<GameButtonBehaviour>(true))
     (tile->lockedSprite->activeSelf() ? locked : unlocked) += tile->nameGame();

@@ -13,11 +13,6 @@ class RoomsTest : public ::testing::Test {
  protected:
   RoomsTest();
   ~RoomsTest() override;
-  // Steps frames until COND holds. The bound is virtual time: frames run faster than real
-  // time, and answers take real time.
-  bool Until(const std::function<bool()>& cond, double maxSeconds = 120) {
-    return h.RunUntil(cond, maxSeconds);
-  }
   // Loads a layout into the scene and fails the test when it does not load.
   Object* Layout(std::string_view json);
 

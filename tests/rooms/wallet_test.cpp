@@ -40,7 +40,7 @@ class WalletTest : public RoomsTest {
   void Open(std::string balance = R"({"balancePoint": 100, "balanceTicket": 4})") {
     server.On("GET", "/app/client", {.body = std::move(balance)});
     Layout(kWalletScene);
-    ASSERT_TRUE(Until([&] { return server.RequestsTo("/app/client").size() == 1 &&
+    ASSERT_TRUE(h.WaitFor([&] { return server.RequestsTo("/app/client").size() == 1 &&
                                    CounterText("CoinsText") != ""; }));
   }
   std::string CounterText(std::string_view name) {
@@ -130,13 +130,13 @@ TEST_F(WalletTest, BalancesComeFromTheBackendAndAMissingMemberReadsZero) {
   Open();
   server.On("GET", "/app/client", {.body = R"({"id": "c42", "balancePoint": 70})"});
   MoneyManager::LoadMoneyData();
-  ASSERT_TRUE(Until([] { return MoneyManager::coins == 70; }));
+  ASSERT_TRUE(h.WaitFor([] { return MoneyManager::coins == 70; }));
   EXPECT_EQ(MoneyManager::tickets, 0);
   EXPECT_EQ(CounterText("TicketsText"), "0");
 
   server.On("GET", "/app/client", {.status = 500, .body = "{}"});
   MoneyManager::LoadMoneyData();
-  ASSERT_TRUE(Until([&] { return h.log().Contains("Error occurred while retrieving data."); }));
+  ASSERT_TRUE(h.WaitFor([&] { return h.log().Contains("Error occurred while retrieving data."); }));
   EXPECT_EQ(MoneyManager::coins, 70);
 }
 
@@ -144,14 +144,14 @@ TEST_F(WalletTest, ATicketChangeIsDroppedWhileAnotherPutRuns) {
   Open();
   server.On("PUT", "/app/clientc42", {.body = R"({"balancePoint": 100, "balanceTicket": 9})", .hold = true});
   MoneyManager::AddTickets(5);
-  ASSERT_TRUE(Until([&] { return server.HeldCount() == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
   MoneyManager::RemoveTickets(2);
   h.Frames(10);
   EXPECT_TRUE(h.log().Contains("Put coroutine is already running. Ignoring new request."));
   EXPECT_EQ(MoneyManager::tickets, 4);  // server-first: nothing changes before the answer
 
   server.Release();
-  ASSERT_TRUE(Until([] { return MoneyManager::tickets == 9; }));
+  ASSERT_TRUE(h.WaitFor([] { return MoneyManager::tickets == 9; }));
   auto puts = server.RequestsTo("/app/clientc42");
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].body, R"({"fee":5, "paymentType":"TICKET", "operation":"add"})");
@@ -163,7 +163,7 @@ TEST_F(WalletTest, ConversionGoesToTheClientsPathThenReloadsTheBalances) {
   server.On("PUT", "/app/client/convert/c42", {.body = "{}"});
   server.On("GET", "/app/client", {.body = R"({"balancePoint": 150, "balanceTicket": 1})"});
   MoneyManager::ConvertMoney(3, 50, ParticipationMethod::KivoCoins);
-  ASSERT_TRUE(Until([] { return MoneyManager::coins == 150; }));
+  ASSERT_TRUE(h.WaitFor([] { return MoneyManager::coins == 150; }));
   auto puts = server.RequestsTo("/app/client/convert/c42");
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].body, R"({"ticketNumber":3,"kivoCoinNumber":50})");
@@ -191,7 +191,7 @@ TEST_F(WalletTest, AReplayedEntryTakesTheBackendsBalances) {
       Task<MoneyManager::JournalReply> send = MoneyManager::AddCoins(std::move(body));
       *out = co_await send;
     }(entry, &reply));
-    ASSERT_TRUE(Until([&] { return reply.has_value(); })) << c.answer.body;
+    ASSERT_TRUE(h.WaitFor([&] { return reply.has_value(); })) << c.answer.body;
     EXPECT_EQ(reply->answer.has_value(), c.hasAnswer) << c.answer.body;
     EXPECT_EQ(!reply->error.empty(), c.error) << c.answer.body;
     EXPECT_EQ(MoneyManager::coins, c.coins) << c.answer.body;

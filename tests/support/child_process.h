@@ -30,6 +30,6 @@ class ChildProcess {
 
 // The address kivo-server names on its first line ("listening on http://127.0.0.1:PORT") in
 // OUTPUT, waited for up to TIMEOUTSECONDS; empty when it does not come.
-std::string WaitForListeningUrl(const std::filesystem::path& output, double timeoutSeconds = 10);
+std::string WaitForListeningUrl(const std::filesystem::path& output, double timeoutSeconds = 30);
 
 }  // namespace kivo::test

@@ -1,7 +1,9 @@
 #include "tests/support/harness.h"
 
+#include <chrono>
 #include <random>
 
+#include "engine/net/http_client.h"
 #include "engine/runtime/layout.h"
 
 namespace kivo::test {
@@ -60,10 +62,21 @@ void Harness::Advance(double seconds, double dt) {
   if (rest > 1e-9) Step(rest);
 }
 
-bool Harness::RunUntil(const std::function<bool()>& cond, double maxSeconds, double dt) {
-  for (double t = 0; t <= maxSeconds; t += dt) {
+bool Harness::WaitFor(const std::function<bool()>& cond, double realSeconds, double dt) {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  const auto end = last + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(realSeconds));
+  auto& http = net::HttpClient::For(*world_);
+  // At least one frame: a request asked for in this frame leaves in the next.
+  while (Clock::now() < end) {
+    auto now = Clock::now();
+    Step(dt == kFollowRealClock ? std::chrono::duration<double>(now - last).count() : dt);
+    last = now;
     if (cond()) return true;
-    Step(dt);
+    // Answers from another thread or process need real time between frames; the transfers
+    // wake this early when one of them moves.
+    http.WaitForActivity(2);
   }
   return cond();
 }

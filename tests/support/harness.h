@@ -1,6 +1,7 @@
 #pragma once
 // Headless test harness: a world on a virtual clock with a temporary data folder, frame
-// stepping, time advance, bounded waits, lookups by path and log capture.
+// stepping, time advance, waits for real events bounded by the real clock, lookups by path
+// and log capture.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,8 +32,17 @@ class Harness {
   void Frames(int n, double dt = 1.0 / 60);
   // Advances real time in frames of dt until seconds have passed.
   void Advance(double seconds, double dt = 1.0 / 60);
-  // Steps until cond holds or maxSeconds of virtual time pass; returns whether it held.
-  bool RunUntil(const std::function<bool()>& cond, double maxSeconds = 10, double dt = 1.0 / 60);
+
+  // The one way a test waits for something real: a socket answer, a child process, a worker
+  // thread, a file another process writes. Steps frames of DT (each moves the virtual clock by
+  // DT, exactly as Step does) until COND holds, sleeping a little on the world's transfers
+  // between frames, and gives up after REALSECONDS of the real clock. A busy machine makes the
+  // wait longer, never red; game time moves only by the frames taken. With
+  // kFollowRealClock as DT, each frame moves the virtual clock by the real time since the last.
+  static constexpr double kFollowRealClock = -1;
+  static constexpr double kRealWaitSeconds = 30;
+  bool WaitFor(const std::function<bool()>& cond, double realSeconds = kRealWaitSeconds,
+               double dt = 1.0 / 60);
 
   bool LoadScene(const std::string& name) { return world_->LoadSceneNow(name); }
   // Loads a layout given as text into the active scene; null with the error on failure.

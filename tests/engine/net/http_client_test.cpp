@@ -40,21 +40,10 @@ class HttpClientTest : public ::testing::Test {
   void SetUp() override { saved_ = Settings::Current(); }
   void TearDown() override { Settings::Install(saved_); }
 
-  // Frames until cond holds, sleeping on the transfers between frames; bounded in real time.
-  bool Pump(const std::function<bool()>& cond, double realSeconds = 5) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (std::chrono::steady_clock::now() < end) {
-      h.Step();
-      if (cond()) return true;
-      http.WaitForActivity(5);
-    }
-    return false;
-  }
-
   HttpResponse Run(HttpRequest request) {
     std::optional<HttpResponse> out;
     http.Send(std::move(request), [&](const HttpResponse& r) { out = r; });
-    EXPECT_TRUE(Pump([&] { return out.has_value(); }));
+    EXPECT_TRUE(h.WaitFor([&] { return out.has_value(); }));
     return out.value_or(HttpResponse{});
   }
 
@@ -224,13 +213,13 @@ TEST_F(HttpClientTest, HeldAnswerResolvesOnlyAfterReleaseWithoutRealWaiting) {
   server.On("GET", "/slow", {.body = "late", .hold = true});
   auto* awaiter = h.world().CreateObject("A")->AddComponent<Awaiter>();
   awaiter->Begin(http, {.url = server.Url("/slow")});
-  ASSERT_TRUE(Pump([&] { return server.HeldCount() == 1; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
   h.Advance(12);  // twelve virtual seconds cost nothing real
   EXPECT_FALSE(awaiter->result.has_value());
   EXPECT_EQ(http.InFlight(), 1u);
   double releasedAt = h.world().time().unscaledTime;
   server.Release();
-  ASSERT_TRUE(Pump([&] { return awaiter->result.has_value(); }));
+  ASSERT_TRUE(h.WaitFor([&] { return awaiter->result.has_value(); }));
   EXPECT_TRUE(awaiter->result->ok);
   EXPECT_EQ(awaiter->result->body, "late");
   EXPECT_GE(awaiter->resolvedAt, releasedAt);
@@ -305,7 +294,7 @@ TEST_F(HttpClientTest, CancelledRequestsAndDestroyedOwnersNeverCallBack) {
   auto* awaiter = h.world().CreateObject("B")->AddComponent<Awaiter>();
   awaiter->Begin(http, {.url = server.Url("/held/3")});
   Future<HttpResponse> aborted = http.Send({.url = server.Url("/held/4")});
-  ASSERT_TRUE(Pump([&] { return server.HeldCount() == 4; }));
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 4; }));
   EXPECT_EQ(http.InFlight(), 4u);
 
   http.Cancel(cancelled);
@@ -337,7 +326,7 @@ TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
     EXPECT_EQ(http.InFlight(), 0u);  // the one being delivered no longer counts
     http.Send({.url = server.Url("/second")}, [&](const HttpResponse& r2) { seen += r2.body; });
   });
-  ASSERT_TRUE(Pump([&] { return seen.size() == 2; }));
+  ASSERT_TRUE(h.WaitFor([&] { return seen.size() == 2; }));
   EXPECT_EQ(seen, "12");
 }
 
@@ -372,7 +361,7 @@ TEST_F(HttpClientTest, ManyParallelRequestsAllComplete) {
                 ok += r.ok && r.body.size() == 20000;
               });
   EXPECT_EQ(http.InFlight(), static_cast<size_t>(kRequests));
-  ASSERT_TRUE(Pump([&] { return done == kRequests; }));
+  ASSERT_TRUE(h.WaitFor([&] { return done == kRequests; }));
   EXPECT_EQ(ok, kRequests);
   std::set<std::string> paths;
   for (const auto& r : server.Requests()) paths.insert(r.path);
