@@ -59,7 +59,11 @@ endfunction()
 
 # kivo_test(name SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary, one ctest entry.
 function(kivo_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "COMPONENTS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  # COMPONENTS: the test loads layouts, so every component type keeps its registration line.
+  if(A_COMPONENTS)
+    list(APPEND A_LIBS kivo_all_components)
+  endif()
   kivo_check_sources(${name} ${A_SOURCES})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${KIVO_WARNINGS})

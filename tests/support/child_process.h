@@ -12,8 +12,10 @@ namespace kivo::test {
 
 class ChildProcess {
  public:
-  // ARGS[0] is the program's path; standard output and error go to OUTPUT.
-  ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& output);
+  // ARGS[0] is the program's path; standard output goes to OUTPUT, standard error to ERRORS
+  // (OUTPUT when empty); the program starts in CWD (this process's folder when empty).
+  ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& output,
+               const std::filesystem::path& errors = {}, const std::filesystem::path& cwd = {});
   ~ChildProcess() { Stop(); }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -26,6 +28,28 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+};
+
+// The folder of the built programs (KIVO_BIN_DIR, which ctest sets), "." without it.
+std::filesystem::path BinDir();
+
+// The built app run to its end with ARGS (after the program's name): its exit status, or -1.
+// OUTPUT, ERRORS and CWD as for ChildProcess.
+int RunApp(const std::vector<std::string>& args, const std::filesystem::path& output,
+           const std::filesystem::path& errors = {}, const std::filesystem::path& cwd = {});
+
+// kivo-server from the build on a free port, in memory with its seed and quick password
+// hashing, plus EXTRA arguments; its output in DIR/server.log; stopped when this goes.
+class DevServer {
+ public:
+  explicit DevServer(const std::filesystem::path& dir, const std::vector<std::string>& extra = {});
+  // The address it listens on; empty when it did not start.
+  const std::string& url() const { return url_; }
+  void Stop() { child_.Stop(); }
+
+ private:
+  ChildProcess child_;
+  std::string url_;
 };
 
 // The address kivo-server names on its first line ("listening on http://127.0.0.1:PORT") in

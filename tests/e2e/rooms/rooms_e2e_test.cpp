@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string BinDir() {
-  const char* bin = std::getenv("KIVO_BIN_DIR");
-  return bin ? bin : ".";
-}
-
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -42,11 +37,8 @@ class RoomsEndToEnd : public ::testing::Test {
     const char* keep = std::getenv("KIVO_SCREENSHOT_DIR");
     shots_ = keep ? fs::path(keep) : dir_;
     fs::create_directories(shots_);
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{BinDir() + "/kivo-server", "--port", "0", "--db", ":memory:",
-                                 "--seed", "--fast-hash"},
-        dir_ / "server.log");
-    url_ = WaitForListeningUrl(dir_ / "server.log");
+    server_ = std::make_unique<DevServer>(dir_);
+    url_ = server_->url();
   }
   ~RoomsEndToEnd() override {
     server_.reset();
@@ -78,11 +70,10 @@ class RoomsEndToEnd : public ::testing::Test {
     fs::path scriptFile = dir_ / ("script-" + locale);
     std::ofstream(scriptFile) << script;
     fs::path log = dir_ / ("app-" + locale + ".log");
-    ChildProcess app({BinDir() + "/kivo", "--headless", "--fixed-dt", "0.016", "--size", "450x800",
-               "--data-dir", data.string(), "--base-url", url_, "--locale", locale, "--scene",
-               "Main", "--script", scriptFile.string()},
-              log);
-    int status = app.Wait();
+    int status = test::RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800", "--data-dir",
+                               data.string(), "--base-url", url_, "--locale", locale, "--scene",
+                               "Main", "--script", scriptFile.string()},
+                              log);
     output = ReadFile(log);
     return status;
   }
@@ -92,7 +83,7 @@ class RoomsEndToEnd : public ::testing::Test {
   fs::path dir_, shots_;
   std::string url_;
   std::string token_;
-  std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<DevServer> server_;
 };
 
 constexpr const char* kFirstCard =

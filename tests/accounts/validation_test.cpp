@@ -12,7 +12,7 @@
 #include "engine/ui/dropdown.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
-#include "tests/accounts_signin/signin_fixture.h"
+#include "tests/accounts/signin_fixture.h"
 
 namespace kivo::test {
 namespace {

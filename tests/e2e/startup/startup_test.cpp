@@ -34,31 +34,21 @@ fs::path TempDir() {
   return p;
 }
 
-std::string ServerProgram() {
-  const char* bin = std::getenv("KIVO_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/kivo-server";
-}
-
-// kivo-server --port 0 --db :memory: --seed, as a child process.
+// kivo-server with its seed in a folder of its own, removed when it goes.
 class ServerProcess {
  public:
-  ServerProcess()
-      : dir_(TempDir()),
-        child_({ServerProgram(), "--port", "0", "--db", ":memory:", "--seed", "--fast-hash"},
-               dir_ / "server.log"),
-        url_(WaitForListeningUrl(dir_ / "server.log")) {}
+  ServerProcess() : dir_(TempDir()), server_(dir_) {}
   ~ServerProcess() {
     Stop();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  void Stop() { child_.Stop(); }
-  const std::string& url() const { return url_; }
+  void Stop() { server_.Stop(); }
+  const std::string& url() const { return server_.url(); }
 
  private:
   fs::path dir_;
-  ChildProcess child_;
-  std::string url_;
+  DevServer server_;
 };
 
 // One start of the app: a new world and data folder over the shared picture cache.
@@ -69,6 +59,9 @@ class Start {
     Constants::ip = baseUrl;
     EXPECT_TRUE(h.LoadScene("Splash"));
     splash = h.world().FindObjectOfType<SplashScreenManager>();
+    // The routing opens the next screen for real; the start-up screen stays so that the test
+    // can read what it counted.
+    if (splash) h.world().DontDestroyOnLoad(&splash->object());
     opened = h.world().time().unscaledTime;
   }
   ~Start() { Constants::ip.clear(); }

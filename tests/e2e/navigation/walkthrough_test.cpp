@@ -2,7 +2,6 @@
 // switched to Arabic and back, the guest entry and every page of the menu, with a screenshot of
 // each screen in English and Arabic.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,17 +11,12 @@
 #include <string>
 
 #include "engine/image/image_codec.h"
+#include "tests/support/child_process.h"
 
 namespace kivo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p);
@@ -51,11 +45,9 @@ TEST(Walkthrough, FirstStartInEnglishAndArabic) {
   // A token left by an earlier sign-in, which the guest entry must remove.
   std::ofstream(dir / "steps.script") << "store-set token stale-token\n"
                                       << Slurp(KIVO_WALKTHROUGH_SCRIPT);
-  std::string cmd = "cd " + Quote(dir.string()) + " && " + Quote(app.string()) +
-                    " --headless --fixed-dt 0.016 --size 450x800 --scene Auth --data-dir data"
-                    " --script steps.script >out.txt 2>err.txt";
-  int raw = std::system(cmd.c_str());
-  int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  int status = RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800", "--scene", "Auth",
+                       "--data-dir", "data", "--script", "steps.script"},
+                      dir / "out.txt", dir / "err.txt", dir);
   std::string out = Slurp(dir / "out.txt"), err = Slurp(dir / "err.txt");
   ASSERT_EQ(status, 0) << out << err;
 

@@ -44,18 +44,13 @@ std::string Slurp(const fs::path& p) {
 class Backend {
  public:
   explicit Backend(const fs::path& dir) {
-    const char* bin = std::getenv("KIVO_BIN_DIR");
-    if (!bin) return;
-    fs::path out = dir / "server.out";
     fs::path settingsFile = dir / "server-settings.json";
-    server_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{(fs::path(bin) / "kivo-server").string(), "--port", "0", "--db",
-                                 ":memory:", "--seed", "--fast-hash", "--settings-out",
-                                 settingsFile.string()},
-        out);
+    server_ = std::make_unique<DevServer>(dir, std::vector<std::string>{"--settings-out",
+                                                                        settingsFile.string()});
     // The first line names the address; the settings file is written at the start.
-    base = WaitForListeningUrl(out);
-    for (int i = 0; i < 250 && !base.empty() && !fs::exists(settingsFile); ++i)
+    base = server_->url();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!base.empty() && !fs::exists(settingsFile) && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     settings = json::parse(Slurp(settingsFile), nullptr, false);
   }
@@ -80,7 +75,7 @@ class Backend {
   json settings;
 
  private:
-  std::unique_ptr<ChildProcess> server_;
+  std::unique_ptr<DevServer> server_;
 };
 
 // One run of the app's screens: settings, store, world and presentation, as main() makes them.

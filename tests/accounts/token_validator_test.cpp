@@ -7,7 +7,7 @@
 #include "accounts/logout_manager.h"
 #include "core/store_keys.h"
 #include "engine/store/local_store.h"
-#include "tests/accounts_signin/signin_fixture.h"
+#include "tests/accounts/signin_fixture.h"
 
 namespace kivo::test {
 namespace {

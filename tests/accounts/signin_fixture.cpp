@@ -1,4 +1,4 @@
-#include "tests/accounts_signin/signin_fixture.h"
+#include "tests/accounts/signin_fixture.h"
 
 #include <chrono>
 

@@ -10,7 +10,7 @@
 #include "core/store_keys.h"
 #include "engine/store/local_store.h"
 #include "server/server.h"
-#include "tests/accounts_signin/signin_fixture.h"
+#include "tests/accounts/signin_fixture.h"
 
 namespace kivo::test {
 namespace {

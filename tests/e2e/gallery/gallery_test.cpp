@@ -2,7 +2,6 @@
 // toggles, scrolls and uses the store; screenshots in English and Arabic are real pictures.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/image_codec.h"
+#include "tests/support/child_process.h"
 
 namespace kivo::test {
 namespace {
@@ -25,12 +25,6 @@ struct AppRun {
   int status = -1;
   std::string out, err;
 };
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p);
@@ -58,13 +52,11 @@ class GalleryApp : public ::testing::Test {
 
   // kivo --headless --scene Gallery --data-dir <temp> plus the given arguments.
   AppRun Kivo(const std::vector<std::string>& args) {
-    std::string cmd = Quote(app.string()) + " --headless --scene Gallery --fixed-dt 0.016 --data-dir " +
-                      Quote((dir / "data").string());
-    for (auto& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
+    std::vector<std::string> all{"--headless", "--scene", "Gallery", "--fixed-dt", "0.016",
+                                 "--data-dir", (dir / "data").string()};
+    all.insert(all.end(), args.begin(), args.end());
     AppRun r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.status = RunApp(all, dir / "out.txt", dir / "err.txt");
     r.out = Slurp(dir / "out.txt");
     r.err = Slurp(dir / "err.txt");
     return r;
