@@ -3,13 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_data.h"
+#include "core/pagination_system.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "rooms/fill_new_arrivals.h"
 #include "rooms/fill_our_games.h"
 #include "rooms/game_button_behaviour.h"
-#include "rooms/pagination_system.h"
 #include "rooms/product_behaviour.h"
 #include "rooms/spawn_manager.h"
 #include "rooms/spawn_manager_game_description.h"
@@ -146,7 +146,9 @@ void ListsTest::EndsThePaging(ScriptedAnswer last) {
   EXPECT_EQ(Pages().size(), 1u);
 }
 
-TEST_F(ListsTest, AnEmptyPageKeepsTheCardsAndEndsThePaging) { EndsThePaging({.body = "[]"}); }
+TEST_F(ListsTest, AnEmptyPageKeepsTheCardsAndEndsThePaging) {
+  EndsThePaging({.body = "[]"});
+}
 
 TEST_F(ListsTest, AFailedPageKeepsTheCardsAndEndsThePaging) {
   EndsThePaging({.status = 500, .body = "{}"});
@@ -173,14 +175,16 @@ TEST_F(ListsTest, UnlockedGamesComeFirst) {
   EXPECT_EQ(unlocked.size(), 3u);
   EXPECT_EQ(locked.size(), 2u);
   std::string order;
-  for (auto* tile : games->GetComponentsInChildren<GameButtonBehaviour>(true)) order += tile->nameGame();
+  for (auto* tile : games->GetComponentsInChildren<GameButtonBehaviour>(true))
+    order += tile->nameGame();
   EXPECT_EQ(order.substr(0, 3).find_first_of("AC"), std::string::npos) << order;
 }
 
 TEST_F(ListsTest, CountdownsShowDaysHoursMinutesAndSecondsAndTick) {
   const double now = 1'900'000'000;
   TimerProduct::now = [&] { return now + h.world().time().time; };
-  auto* o = Layout(R"({"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]})");
+  auto* o = Layout(
+      R"({"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]})");
   Object* card = h.world().layouts().Instantiate("RoomCard", o);
   auto* timer = card->GetComponentInChildren<TimerProduct>();
   timer->StartTimer(now + 86400 + 3600 + 60 + 1);
@@ -243,7 +247,8 @@ TEST_F(ListsTest, LeavingADescriptionPageRemovesItsCardsButKeepsItsEmptyTexts) {
   h.Frames(1);
   auto ids = [&] {
     std::string s;
-    for (auto* c : page->Find("New")->GetComponentsInChildren<ProductBehaviour>(true)) s += c->roomId;
+    for (auto* c : page->Find("New")->GetComponentsInChildren<ProductBehaviour>(true))
+      s += c->roomId;
     return s;
   };
   EXPECT_EQ(ids(), "z1z2");

@@ -21,13 +21,13 @@ constexpr std::string_view kWalletScene = R"({"roots": [
          "substractGo": "@./Sub"}],
      "children": [
       {"name": "CoinsText", "tag": "CoinsText",
-       "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+       "components": [{"type": "RectTransform"}, {"type": "Label"}, {"type": "BalanceCounter"}]},
       {"name": "Add", "active": false, "components": [
           {"type": "RectTransform", "anchoredPosition": [0, -300]}, {"type": "Label"}]},
       {"name": "Sub", "active": false, "components": [
           {"type": "RectTransform", "anchoredPosition": [0, -300]}, {"type": "Label"}]}]},
     {"name": "TicketsText", "tag": "TicketsText",
-     "components": [{"type": "RectTransform"}, {"type": "Label"}]}]}]})";
+     "components": [{"type": "RectTransform"}, {"type": "Label"}, {"type": "BalanceCounter"}]}]}]})";
 
 class TaskHost : public Component {
   KIVO_COMPONENT(TaskHost)
@@ -40,15 +40,19 @@ class WalletTest : public RoomsTest {
   void Open(std::string balance = R"({"balancePoint": 100, "balanceTicket": 4})") {
     server.On("GET", "/app/client", {.body = std::move(balance)});
     Layout(kWalletScene);
-    ASSERT_TRUE(Until([&] { return server.RequestsTo("/app/client").size() == 1 &&
-                                   CounterText("CoinsText") != ""; }));
+    ASSERT_TRUE(Until([&] {
+      return server.RequestsTo("/app/client").size() == 1 && CounterText("CoinsText") != "";
+    }));
   }
   std::string CounterText(std::string_view name) {
-    Object* o = h.world().Find(name == "CoinsText" ? "Canvas/Coins/CoinsText" : "Canvas/TicketsText");
+    Object* o =
+        h.world().Find(name == "CoinsText" ? "Canvas/Coins/CoinsText" : "Canvas/TicketsText");
     return o ? o->GetComponent<ui::Label>()->text : "";
   }
   std::string Journal() { return h.store().GetString(keys::kUserKivocoinsHistory); }
-  Object* Clone(std::string_view name) { return h.world().Find(std::string("Canvas/Coins/") + std::string(name)); }
+  Object* Clone(std::string_view name) {
+    return h.world().Find(std::string("Canvas/Coins/") + std::string(name));
+  }
 };
 
 TEST_F(WalletTest, CoinChangesAreJournaledByteForByteAndShownAtOnce) {
@@ -67,9 +71,10 @@ TEST_F(WalletTest, CoinChangesAreJournaledByteForByteAndShownAtOnce) {
   ASSERT_NE(Clone("Sub(Clone)"), nullptr);
   EXPECT_EQ(Clone("Sub(Clone)")->GetComponent<ui::Label>()->text, "-30");
 
-  EXPECT_EQ(Journal(),
-            R"({"fee":50, "paymentType":"KIVOCOIN", "operation":"add", "description":"Kivocoins Purchase"})"
-            R"({"fee":30, "paymentType":"KIVOCOIN", "operation":"sub", "description":"zumbo participation"})");
+  EXPECT_EQ(
+      Journal(),
+      R"({"fee":50, "paymentType":"KIVOCOIN", "operation":"add", "description":"Kivocoins Purchase"})"
+      R"({"fee":30, "paymentType":"KIVOCOIN", "operation":"sub", "description":"zumbo participation"})");
   // The journal is on disk: it survives a restart.
   std::string written = Journal();
   h.ReopenStore();
@@ -83,8 +88,9 @@ TEST_F(WalletTest, CoinChangesAreJournaledByteForByteAndShownAtOnce) {
 
 TEST_F(WalletTest, AnyDescriptionKeepsTheJournalCuttable) {
   std::string entry = MoneyManager::JournalEntry(5, false, R"(Quote " and brace } \ here)");
-  EXPECT_EQ(entry,
-            R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Quote \" and brace \u007d \\ here"})");
+  EXPECT_EQ(
+      entry,
+      R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Quote \" and brace \u007d \\ here"})");
   // Valid JSON, and its only "}" is the last character, where the replay cuts.
   EXPECT_EQ(nlohmann::json::parse(entry)["description"], R"(Quote " and brace } \ here)");
   EXPECT_EQ(entry.find('}'), entry.size() - 1);
@@ -142,7 +148,8 @@ TEST_F(WalletTest, BalancesComeFromTheBackendAndAMissingMemberReadsZero) {
 
 TEST_F(WalletTest, ATicketChangeIsDroppedWhileAnotherPutRuns) {
   Open();
-  server.On("PUT", "/app/clientc42", {.body = R"({"balancePoint": 100, "balanceTicket": 9})", .hold = true});
+  server.On("PUT", "/app/clientc42",
+            {.body = R"({"balancePoint": 100, "balanceTicket": 9})", .hold = true});
   MoneyManager::AddTickets(5);
   ASSERT_TRUE(Until([&] { return server.HeldCount() == 1; }));
   MoneyManager::RemoveTickets(2);
@@ -180,7 +187,10 @@ TEST_F(WalletTest, AReplayedEntryTakesTheBackendsBalances) {
     bool error;
     int coins;
   } cases[] = {
-      {{.body = R"({"balancePoint": 300, "balanceTicket": 2, "applied": false})"}, true, false, 300},
+      {{.body = R"({"balancePoint": 300, "balanceTicket": 2, "applied": false})"},
+       true,
+       false,
+       300},
       {{.body = "not json"}, true, true, 300},
       {{.status = 503, .body = "{}"}, false, false, 300},
   };
