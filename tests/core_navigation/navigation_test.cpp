@@ -11,6 +11,7 @@
 #include "core/swipe_controller_main.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_pass.h"
+#include "rooms/get_coin_animation.h"
 #include "rooms/money_manager.h"
 #include "tests/support/harness.h"
 
@@ -185,6 +186,20 @@ TEST(Counters, EveryTaggedLabelShowsTheBalanceAndNamesATaglessOne) {
   EXPECT_EQ(h.Find("Canvas/Header/Coins/CoinsText")->GetComponent<ui::Label>()->text, "120");
   EXPECT_EQ(h.Find("Canvas/Header/Tickets/TicketsText")->GetComponent<ui::Label>()->text, "7");
   EXPECT_TRUE(h.log().Contains(LogLevel::Error, "CoinsText"));
+}
+
+TEST(Counters, TheCollectEffectFindsTheHeaderCountersByTheirNames) {
+  Harness h;
+  ASSERT_TRUE(h.LoadScene("Main"));
+  h.Step();
+  Object* collect = h.LoadLayout(
+      R"({"name": "Collect", "components": [{"type": "RectTransform"}, {"type": "GetCoinAnimation"}]})");
+  ASSERT_NE(collect, nullptr);
+  h.Step();
+  auto* effect = collect->GetComponent<GetCoinAnimation>();
+  EXPECT_EQ(effect->coinsHolder.Get(), h.Find("Canvas/Header/Coins/CoinsText"));
+  EXPECT_EQ(effect->ticketsHolder.Get(), h.Find("Canvas/Header/Tickets/TicketsText"));
+  EXPECT_NE(effect->coinsHolder.Get(), nullptr);
 }
 
 TEST(MainScreen, AReopenedScreenIsServedByItsOwnManager) {

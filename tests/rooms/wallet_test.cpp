@@ -210,4 +210,23 @@ TEST_F(WalletTest, AReplayedEntryTakesTheBackendsBalances) {
   EXPECT_EQ(h.store().GetInt(keys::kKivocoins), 300);
 }
 
+TEST_F(WalletTest, AFailedBalanceLoadIsAskedAgainWithAGrowingPauseAndOnTheNextScreen) {
+  server.On("GET", "/app/client", {.status = 500});
+  Layout(kWalletScene);
+  ASSERT_TRUE(Until([] { return MoneyManager::failedLoads() == 1; }));
+  // The first retry comes after its pause, the second after twice that.
+  ASSERT_TRUE(Until([] { return MoneyManager::failedLoads() == 2; }));
+  EXPECT_EQ(server.RequestsTo("/app/client").size(), 2u);
+  server.ClearRequests();
+  h.Advance(MoneyManager::kFirstRetrySeconds + 0.5);
+  EXPECT_TRUE(server.RequestsTo("/app/client").empty());
+
+  // A new screen asks at once.
+  server.On("GET", "/app/client", {.body = R"({"balancePoint": 100, "balanceTicket": 4})"});
+  ASSERT_TRUE(h.LoadScene("Gallery"));
+  ASSERT_TRUE(Until([] { return MoneyManager::coins == 100; }));
+  EXPECT_EQ(MoneyManager::failedLoads(), 0);
+  EXPECT_EQ(MoneyManager::tickets, 4);
+}
+
 }  // namespace kivo::test
