@@ -7,7 +7,7 @@
 //
 // Layout, beside the list's scroll view:
 //   {"type": "PaginationSystem", "myScroll": "@../Scroll#ScrollRect", "isNewArrivals": true,
-//    "myNewArrivalsFiller": "@...#FillNewArrivals", "content": "@../Scroll/Viewport/Content",
+//    "myNewArrivalsFiller": "@RoomLists", "content": "@../Scroll/Viewport/Content",
 //    "loadingTemplate": "@prefab:RoomLoadingRow"}
 #include "core/page_source.h"
 #include "engine/runtime/component.h"
