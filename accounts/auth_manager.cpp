@@ -164,7 +164,7 @@ void AuthManager::OpenMain() {
   if (mySceneManager)
     mySceneManager->LoadMain();
   else
-    world().LoadScene(std::string(kivo::mySceneManager::kMainScene));
+    world().LoadScene(std::string(scenes::kMain));
 }
 
 std::string AuthManager::LoginBody() const {

@@ -101,7 +101,7 @@ void GoogleSignInManager::HandleAuthTwoLoginCallBack(const std::string& answer, 
   if (mySceneManager)
     mySceneManager->LoadMain();
   else
-    world().LoadScene(std::string(kivo::mySceneManager::kMainScene));
+    world().LoadScene(std::string(scenes::kMain));
 }
 
 }  // namespace kivo

@@ -1,7 +1,6 @@
 #include "accounts/logout_manager.h"
 
 #include <array>
-#include <functional>
 
 #include "core/api.h"
 #include "core/constants.h"
@@ -19,20 +18,11 @@ KIVO_REGISTER_COMPONENT(LogoutManager)
 
 namespace {
 
-// The games' sound players live for the whole run; a signed-out player must not keep them.
-constexpr std::array<std::string_view, 2> kSoundPlayers = {"SoundManagerBrainko",
-                                                           "ZumboSoundManager"};
-
-void RemoveSoundPlayers(World& world) {
-  std::function<void(Object&)> visit = [&](Object& o) {
-    for (std::string_view type : kSoundPlayers)
-      if (o.GetComponentByName(type)) {
-        world.Destroy(&o);
-        return;
-      }
-    for (const auto& child : o.children()) visit(*child);
-  };
-  for (Object* root : world.AllRoots()) visit(*root);
+// The games' sound players and their kind live for the whole run; a signed-out player must
+// not keep them.
+void RemoveEndingObjects(World& world) {
+  for (EndsAtSignOut* ending : world.FindObjectsOfType<EndsAtSignOut>(true))
+    world.Destroy(&ending->object());
 }
 
 }  // namespace
@@ -52,7 +42,7 @@ void LogoutManager::WipeStore() {
 }
 
 void LogoutManager::Logout() {
-  RemoveSoundPlayers(world());
+  RemoveEndingObjects(world());
   WipeStore();
   if (GoogleSignIn::Exists()) GoogleSignIn::Current().SignOut();
   // No bearer header: the backend is told, the local sign-out does not depend on it.
@@ -74,7 +64,7 @@ void LogoutManager::HandleLogout(const std::string& answer, bool succeeded) {
   if (mySceneManager)
     mySceneManager->LoadAuth();
   else
-    world().LoadScene(std::string(kivo::mySceneManager::kAuthScene));
+    world().LoadScene(std::string(scenes::kAuth));
 }
 
 }  // namespace kivo

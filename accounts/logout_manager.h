@@ -1,19 +1,19 @@
 #pragma once
 // Sign-out: wipes the local store except the introduction and tutorial marks, removes the
-// games' long-lived sound players, signs the Google client out, tells the backend and opens
-// the sign-in screen.
+// long-lived objects that end at sign-out (the games' sound players), signs the Google client out,
+// tells the backend and opens the sign-in screen.
 //
 // Layout: {"type": "LogoutManager", "mySceneManager": "@..."}; sign-out controls bind
 // "Logout".
 #include <string>
 
-#include "engine/runtime/component.h"
+#include "core/sign_out.h"
 
 namespace kivo {
 
 class mySceneManager;
 
-class LogoutManager : public Component {
+class LogoutManager : public SignOut {
   KIVO_COMPONENT(LogoutManager)
  public:
   Ref<kivo::mySceneManager> mySceneManager;
@@ -26,7 +26,7 @@ class LogoutManager : public Component {
   }
   void Awake() override;
 
-  void Logout();
+  void Logout() override;
   void HandleLogout(const std::string& answer, bool succeeded);
 
   // The store wipe alone: everything but "firstTimeUser", "firsTimeZumbo" and "tutoBrainko".

@@ -1,10 +1,12 @@
 #include "core/main_ui_manager.h"
 
+#include "core/object_search.h"
+#include "core/scene_names.h"
+#include "core/shaped_text.h"
 #include "core/store_keys.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"
-#include "engine/text/arabic_fixer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
 
@@ -84,7 +86,7 @@ void MainUiManager::OpenPage(Object* page) {
 
 void MainUiManager::ShowPlayToEarn() {
   playToEarnPending_ = true;
-  world().LoadScene("Main");
+  world().LoadScene(std::string(scenes::kMain));
   StartTask(PlayToEarnLater());
 }
 
@@ -94,16 +96,8 @@ Task<> MainUiManager::PlayToEarnLater() {
   // The screen may still be changing: wait for it, then let a fresh manager do it.
   if (world().sceneLoadPending()) co_return;
   playToEarnPending_ = false;
-  Object* playToEarn = nullptr;
-  Object* main = nullptr;
-  for (Object* root : world().AllRoots()) {
-    std::function<void(Object&)> walk = [&](Object& o) {
-      if (!playToEarn && o.name() == kPlayToEarnPageName) playToEarn = &o;
-      if (!main && o.name() == kMainPageName) main = &o;
-      for (auto& c : o.children()) walk(*c);
-    };
-    walk(*root);
-  }
+  Object* playToEarn = FindObjectByName(world(), kPlayToEarnPageName);
+  Object* main = FindObjectByName(world(), kMainPageName);
   playToEarnPanel.Reset(playToEarn);
   mainPanel.Reset(main);
   if (playToEarn)
@@ -119,31 +113,17 @@ void MainUiManager::SetErrorMessage(std::string msg) {
 
 Task<> MainUiManager::ErrorMessage(std::string msg) {
   if (!errorText) co_return;
-  bool arabic = text::ArabicFixer::ContainsArabic(msg);
-  errorText->SetText(arabic ? text::ArabicFixer::Fix(msg, true, false) : msg);
-  errorText->rightToLeft = arabic;
+  SetShapedText(errorText.Get(), msg);
   co_await WaitSeconds{errorTextTime};
   if (errorText) errorText->SetText("");
 }
 
-void MainUiManager::UpdateCounters(std::string_view tag, int amount, int balance) {
-  for (Object* o : world().FindAllWithTag(tag)) {
-    auto* label = o->GetComponent<ui::Label>();
-    if (!label) {
-      log::Error("An object tagged " + std::string(tag) + " has no text element.");
-      continue;
-    }
-    if (amount != 0 && counterAnimation) counterAnimation(*o, amount);
-    label->SetText(std::to_string(balance));
-  }
-}
-
 void MainUiManager::UpdateCoins(int amount) {
-  UpdateCounters(kCoinsTag, amount, coinsBalance ? coinsBalance() : 0);
+  Counters::Show(world(), kCoinsTag, amount);
 }
 
 void MainUiManager::UpdateTickets(int amount) {
-  UpdateCounters(kTicketsTag, amount, ticketsBalance ? ticketsBalance() : 0);
+  Counters::Show(world(), kTicketsTag, amount);
 }
 
 void MainUiManager::UpdateMoney(int amount) {

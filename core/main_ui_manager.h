@@ -1,7 +1,7 @@
 #pragma once
 // The main screen's manager, one for the whole run: opens its pages, shows the play-to-earn
 // page, error messages and the guest panel, and keeps the balance counters (every object
-// tagged "CoinsText" or "TicketsText") and the nickname label up to date.
+// tagged "CoinsText" or "TicketsText", each showing itself) and the nickname label up to date.
 //
 // Layout (on a root object of its own, since the manager outlives its screen):
 //   {"type": "MainUiManager", "coinsText": "@...#Label", "ticketsText": "@...#Label",
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/counter.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/layout.h"
 #include "engine/runtime/world.h"
@@ -26,18 +27,11 @@ class Label;
 class MainUiManager : public Component, public SingleInstance<MainUiManager> {
   KIVO_COMPONENT(MainUiManager)
  public:
-  static constexpr std::string_view kCoinsTag = "CoinsText";
-  static constexpr std::string_view kTicketsTag = "TicketsText";
+  static constexpr std::string_view kCoinsTag = Counters::kCoinsTag;
+  static constexpr std::string_view kTicketsTag = Counters::kTicketsTag;
   static constexpr std::string_view kPlayToEarnPageName = "Play to earn page";
   static constexpr std::string_view kMainPageName = "MainPage";
   static constexpr double kPlayToEarnDelaySeconds = 0.01;
-
-  // Where the counters read the balances; the wallet installs these. Without them the
-  // counters show 0.
-  static inline std::function<int()> coinsBalance;
-  static inline std::function<int()> ticketsBalance;
-  // The gain or spending animation of one counter for a non-zero amount; the wallet installs it.
-  static inline std::function<void(Object& counter, int amount)> counterAnimation;
 
   Ref<ui::Label> coinsText;
   Ref<ui::Label> ticketsText;
@@ -90,7 +84,6 @@ class MainUiManager : public Component, public SingleInstance<MainUiManager> {
  private:
   Task<> ErrorMessage(std::string msg);
   Task<> PlayToEarnLater();
-  void UpdateCounters(std::string_view tag, int amount, int balance);
   int sceneListener_ = 0;
   // Asked for by ShowPlayToEarn and done by whichever manager serves the reopened screen.
   static inline bool playToEarnPending_ = false;

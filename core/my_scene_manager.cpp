@@ -12,11 +12,11 @@ namespace kivo {
 KIVO_REGISTER_COMPONENT(mySceneManager)
 
 void mySceneManager::LoadMain() {
-  world().LoadScene(std::string(kMainScene));
+  world().LoadScene(std::string(scenes::kMain));
 }
 
 void mySceneManager::LoadAuth() {
-  world().LoadScene(std::string(kAuthScene));
+  world().LoadScene(std::string(scenes::kAuth));
 }
 
 void mySceneManager::LoadMainAsGuest() {
@@ -28,7 +28,7 @@ void mySceneManager::LoadMainAsGuest() {
   int firstTimeUser = store->GetInt(keys::kFirstTimeUser);
   store->DeleteAll();
   store->Save();
-  world().LoadScene(std::string(kMainScene));
+  world().LoadScene(std::string(scenes::kMain));
   store->SetInt(keys::kFirstTimeUser, firstTimeUser);
   // Kept on disk at once, so a crash before the next save does not replay the introduction.
   store->Save();
@@ -46,7 +46,7 @@ void mySceneManager::LoadMainPlayToEarn() {
 void mySceneManager::Scene(std::string name) {
   myUiManager = MainUiManager::instance;
   LocalStore* store = LocalStore::Current();
-  if (name == kProfileScene && (!store || store->GetString(keys::kClientId).empty())) {
+  if (name == scenes::kProfile && (!store || store->GetString(keys::kClientId).empty())) {
     if (myUiManager)
       myUiManager->ShowGuestPanel();
     else
@@ -65,7 +65,7 @@ void mySceneManager::ReloadCurrentScene() {
 }
 
 void mySceneManager::GoBrainko() {
-  world().LoadScene(std::string(_sondage ? kPartnerBrainkoScene : kBrainkoScene));
+  world().LoadScene(std::string(_sondage ? scenes::kPartnerBrainko : scenes::kBrainko));
 }
 
 }  // namespace kivo

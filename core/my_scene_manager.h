@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/scene_names.h"
 #include "engine/runtime/component.h"
 
 namespace kivo {
@@ -17,12 +18,6 @@ class MainUiManager;
 class mySceneManager : public Component {
   KIVO_COMPONENT(mySceneManager)
  public:
-  static constexpr std::string_view kAuthScene = "Auth";
-  static constexpr std::string_view kMainScene = "Main";
-  static constexpr std::string_view kProfileScene = "Profile";
-  static constexpr std::string_view kBrainkoScene = "Brainko";
-  static constexpr std::string_view kPartnerBrainkoScene = "PartnerBrainko";
-
   // The main screen's manager, taken when needed.
   MainUiManager* myUiManager = nullptr;
   // The quiz to open is the partner quiz.

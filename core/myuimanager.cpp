@@ -29,7 +29,7 @@ void myuimanager::Close(Object* target) {
 
 void myuimanager::OpenSignUp() {
   if (LocalStore* store = LocalStore::Current()) store->SetInt(keys::kGuestSignup, 1);
-  world().LoadScene(std::string(mySceneManager::kAuthScene));
+  world().LoadScene(std::string(scenes::kAuth));
 }
 
 }  // namespace kivo

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/image_cache.h"
+#include "core/scene_names.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/ref.h"
 #include "engine/ui/label.h"
@@ -100,8 +101,8 @@ class SplashScreenManager : public Component {
   };
 
   static constexpr double kRoutingDelaySeconds = 15;
-  static constexpr std::string_view kAuthScene = "Auth";
-  static constexpr std::string_view kMainScene = "Main";
+  static constexpr std::string_view kAuthScene = scenes::kAuth;
+  static constexpr std::string_view kMainScene = scenes::kMain;
 
   Ref<ui::Slider> slider;
   Ref<ui::Label> sliderText;

@@ -1,9 +1,9 @@
 #include "core/token_validator.h"
 
-#include <functional>
-
 #include "core/api.h"
 #include "core/constants.h"
+#include "core/scene_names.h"
+#include "core/sign_out.h"
 #include "core/store_keys.h"
 #include "engine/json/escape.h"
 #include "engine/runtime/log.h"
@@ -13,35 +13,6 @@
 namespace kivo {
 
 KIVO_REGISTER_COMPONENT(TokenValidator)
-
-namespace {
-
-constexpr std::string_view kAuthScene = "Auth";
-constexpr std::string_view kMainScene = "Main";
-
-// The sign-out manager of the current screen, reached by its type name and its bindable
-// operation so that the app core does not depend on the accounts library.
-Component* FindByTypeName(World& world, std::string_view type) {
-  std::function<Component*(Object&)> visit = [&](Object& o) -> Component* {
-    if (!o.activeInHierarchy()) return nullptr;
-    if (Component* c = o.GetComponentByName(type)) return c;
-    for (const auto& child : o.children())
-      if (Component* c = visit(*child)) return c;
-    return nullptr;
-  };
-  for (Object* root : world.AllRoots())
-    if (Component* c = visit(*root)) return c;
-  return nullptr;
-}
-
-bool CallOperation(Component& c, std::string_view op) {
-  const ComponentType* type = ComponentRegistry::Get().Find(c.TypeName());
-  const OpInfo* info = type ? type->ops.Find(op) : nullptr;
-  std::string error;
-  return info && info->invoke(c, OpValue{}, error);
-}
-
-}  // namespace
 
 void TokenValidator::Awake() {
   ClaimInstance();
@@ -59,7 +30,7 @@ void TokenValidator::OnDisable() {
 
 void TokenValidator::OnSceneLoaded(const std::string& name) {
   hasReloginPanelSpawned = false;
-  if (showFailureOnAuth_ && name == kAuthScene) {
+  if (showFailureOnAuth_ && name == scenes::kAuth) {
     showFailureOnAuth_ = false;
     if (!validationFailedPanel.Empty())
       world().layouts().Instantiate(validationFailedPanel, nullptr);
@@ -90,14 +61,14 @@ void TokenValidator::StartValidation() {
 void TokenValidator::HandleDataCallback(const std::string& response, bool succeeded) {
   if (response == kValid) {
     tries_ = 0;
-    world().LoadScene(std::string(kMainScene));
+    world().LoadScene(std::string(scenes::kMain));
   } else if (response == kOtherDevice) {
     tries_ = 0;
     ReloginPopUp();
   } else if (response == kMalformed) {
     tries_ = 0;
-    if (Component* logout = FindByTypeName(world(), "LogoutManager"))
-      CallOperation(*logout, "Logout");
+    if (SignOut* signOut = world().FindObjectOfType<SignOut>())
+      signOut->Logout();
     else
       log::Warning("The stored sign-in token is malformed and this screen has no sign-out.");
   } else if (succeeded && !response.empty()) {
@@ -131,7 +102,7 @@ void TokenValidator::GiveUp() {
   tries_ = 0;
   log::Warning("The sign-in could not be checked; opening the sign-in screen.");
   showFailureOnAuth_ = true;
-  world().LoadScene(std::string(kAuthScene));
+  world().LoadScene(std::string(scenes::kAuth));
 }
 
 void TokenValidator::ReloginPopUp() {

@@ -1,12 +1,12 @@
 #include "rooms/buy_coins_tickets_animation.h"
 
+#include "core/text_join.h"
 #include "engine/anim/tween_shortcuts.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "rooms/text_join.h"
 
 namespace kivo {
 

@@ -4,11 +4,11 @@
 #include "core/constants.h"
 #include "core/game_data.h"
 #include "core/json_reader.h"
+#include "core/pagination_system.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "rooms/list_request.h"
 #include "rooms/paged_list.h"
-#include "rooms/pagination_system.h"
 #include "rooms/spawn_manager.h"
 
 namespace kivo {
@@ -19,6 +19,14 @@ void FillClosedGames::Start() {
   Fetch();
   // The list starts again with this screen; the first page is already on its way.
   if (GameData* data = gameData ? gameData.Get() : GameData::instance) data->closedRooms.clear();
+}
+
+Task<> FillClosedGames::FetchNextPage(PaginationSystem&) {
+  Fetch();
+  Ref<FillClosedGames> self(this);
+  // Named: GCC 12 destroys temporaries of a co_await expression twice.
+  WaitUntil done{[self] { return !self || !self->fetching; }};
+  co_await done;
 }
 
 void FillClosedGames::Fetch() {

@@ -8,7 +8,7 @@
 //          "mySpawnManager": "@...#SpawnManager", "myPaginationSystem": "@...#PaginationSystem"}
 #include <string>
 
-#include "engine/runtime/component.h"
+#include "core/page_source.h"
 
 namespace kivo {
 
@@ -16,7 +16,7 @@ class SpawnManager;
 class GameData;
 class PaginationSystem;
 
-class FillClosedGames : public Component {
+class FillClosedGames : public PageSource {
   KIVO_COMPONENT(FillClosedGames)
  public:
   Ref<SpawnManager> mySpawnManager;
@@ -35,6 +35,11 @@ class FillClosedGames : public Component {
   // Asks for the paging's next page; the task runs on this filler.
   void Fetch();
   Task<> StartGetData();
+
+  // The paging's source: a pause of 3 s, the loading row, then the next page.
+  double PageWait() const override { return 3; }
+  bool ShowsLoadingRow() const override { return true; }
+  Task<> FetchNextPage(PaginationSystem& paging) override;
 };
 
 }  // namespace kivo

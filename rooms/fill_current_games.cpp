@@ -8,6 +8,7 @@
 #include "engine/runtime/registry.h"
 #include "rooms/list_request.h"
 #include "rooms/spawn_manager.h"
+#include "rooms/whole_list.h"
 
 namespace kivo {
 
@@ -18,21 +19,22 @@ void FillCurrentGames::Start() {
 }
 
 Task<> FillCurrentGames::StartGetData(bool spawn) {
-  ApiAnswer request = Api::GetDataWithLoadingAsync(Constants::ip + urlcurrentGames + ListLanguageCode());
-  ApiText answer = co_await request;
-  if (!answer) {
-    log::Error("Error occurred while retrieving data.");
-    co_return;
-  }
-  GameData* data = gameData ? gameData.Get() : GameData::instance;
-  if (data) {
-    CatalogueReaders reader;
-    if (auto rooms = reader.ParseRoomWithScoreData(*answer)) {
-      data->currentGames = GameData::Share(std::move(*rooms));
-      finishedGettingGames = true;
-    }
-  }
-  if (spawn && mySpawnManager) mySpawnManager->SpawnCurrentGames();
+  WholeListStep<RoomWithScoreData> step{
+      [](std::string_view text) { return CatalogueReaders().ParseRoomWithScoreData(text); },
+      nullptr,
+      [this, spawn] {
+        if (spawn && mySpawnManager) mySpawnManager->SpawnCurrentGames();
+      }};
+  step.fill = [this](std::vector<RoomWithScoreData> rooms) {
+    GameData* data = gameData ? gameData.Get() : GameData::instance;
+    if (!data) return;
+    data->currentGames = GameData::Share(std::move(rooms));
+    finishedGettingGames = true;
+  };
+  Task<> fetch = FetchWholeList(
+      Api::GetDataWithLoadingAsync(Constants::ip + urlcurrentGames + ListLanguageCode()),
+      std::move(step));
+  co_await fetch;
 }
 
 }  // namespace kivo

@@ -8,26 +8,31 @@
 #include "engine/runtime/registry.h"
 #include "rooms/list_request.h"
 #include "rooms/spawn_manager.h"
+#include "rooms/whole_list.h"
 
 namespace kivo {
 
 KIVO_REGISTER_COMPONENT(FillEndlessGames)
 
-void FillEndlessGames::Start() { StartTask(StartGetData()); }
+void FillEndlessGames::Start() {
+  StartTask(StartGetData());
+}
 
 Task<> FillEndlessGames::StartGetData() {
-  ApiAnswer request = Api::GetDataWithLoadingAsync(Constants::ip + urlEndlessGames + ListLanguageCode());
-  ApiText answer = co_await request;
-  if (!answer) {
-    log::Error("Error occurred while retrieving data.");
-    co_return;
-  }
-  GameData* data = gameData ? gameData.Get() : GameData::instance;
-  if (data) {
-    CatalogueReaders reader;
-    if (auto rooms = reader.ParseRoom(*answer)) data->endlessGames = GameData::Share(std::move(*rooms));
-  }
-  if (mySpawnManager) mySpawnManager->SpawnEndlessGames();
+  WholeListStep<Room> step{[](std::string_view text) { return CatalogueReaders().ParseRoom(text); },
+                           nullptr,
+                           [this] {
+                             if (mySpawnManager) mySpawnManager->SpawnEndlessGames();
+                           }};
+  step.fill = [this](std::vector<Room> rooms) {
+    GameData* data = gameData ? gameData.Get() : GameData::instance;
+    if (!data) return;
+    data->endlessGames = GameData::Share(std::move(rooms));
+  };
+  Task<> fetch = FetchWholeList(
+      Api::GetDataWithLoadingAsync(Constants::ip + urlEndlessGames + ListLanguageCode()),
+      std::move(step));
+  co_await fetch;
 }
 
 }  // namespace kivo

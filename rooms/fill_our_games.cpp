@@ -10,33 +10,36 @@
 #include "engine/runtime/registry.h"
 #include "rooms/list_request.h"
 #include "rooms/spawn_manager.h"
+#include "rooms/whole_list.h"
 
 namespace kivo {
 
 KIVO_REGISTER_COMPONENT(FillOurGames)
 
-void FillOurGames::Start() { StartTask(StartGetData()); }
+void FillOurGames::Start() {
+  StartTask(StartGetData());
+}
 
 void FillOurGames::SortGames(std::vector<std::shared_ptr<Game>>& games) {
   std::stable_partition(games.begin(), games.end(), [](auto& g) { return !g->locked; });
 }
 
 Task<> FillOurGames::StartGetData() {
-  ApiAnswer request = Api::GetDataWithoutTokenAsync(Constants::ip + urlGames + ListLanguageCode());
-  ApiText answer = co_await request;
-  if (!answer) {
-    log::Error("Error occurred while retrieving data.");
-    co_return;
-  }
-  GameData* data = gameData ? gameData.Get() : GameData::instance;
-  if (data) {
-    CatalogueReaders reader;
-    if (auto games = reader.ParseGame(*answer)) {
-      data->games = GameData::Share(std::move(*games));
-      SortGames(data->games);
-    }
-  }
-  if (mySpawnManager) mySpawnManager->SpawnGameButtons();
+  WholeListStep<Game> step{[](std::string_view text) { return CatalogueReaders().ParseGame(text); },
+                           nullptr,
+                           [this] {
+                             if (mySpawnManager) mySpawnManager->SpawnGameButtons();
+                           }};
+  step.fill = [this](std::vector<Game> games) {
+    GameData* data = gameData ? gameData.Get() : GameData::instance;
+    if (!data) return;
+    data->games = GameData::Share(std::move(games));
+    SortGames(data->games);
+  };
+  Task<> fetch =
+      FetchWholeList(Api::GetDataWithoutTokenAsync(Constants::ip + urlGames + ListLanguageCode()),
+                     std::move(step));
+  co_await fetch;
 }
 
 }  // namespace kivo

@@ -1,6 +1,7 @@
 #include "rooms/game_button_behaviour.h"
 
 #include "core/json_reader.h"
+#include "core/shaped_text.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
@@ -19,11 +20,10 @@ void GameButtonBehaviour::OnEnable() {
 }
 
 void GameButtonBehaviour::SetGameData(std::string_view name, std::string_view genre,
-                                      std::string_view logoUrl,
-                                      std::string_view _gameDescription) {
+                                      std::string_view logoUrl, std::string_view _gameDescription) {
   name_ = std::string(name);
-  ProductBehaviour::SetShownText(gameName.Get(), name);
-  ProductBehaviour::SetShownText(gameGenre.Get(), genre);
+  SetShapedText(gameName.Get(), name);
+  SetShapedText(gameGenre.Get(), genre);
   gameDescription = std::string(_gameDescription);
   if (logoUrl.empty()) return;
   JsonReader* reader = myJsonReader ? myJsonReader.Get() : JsonReader::instance;

@@ -1,24 +1,41 @@
 #include "rooms/game_room_manager.h"
 
 #include "core/game_data.h"
+#include "core/shaped_text.h"
 #include "core/store_keys.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
-#include "rooms/product_behaviour.h"
 
 namespace kivo {
 
 KIVO_REGISTER_COMPONENT(GameRoomManager)
+
+void GameRoomManager::ShowRoom(const Room& room, const Game* game, SpriteRef gameLogoArg,
+                               SpriteRef partnerLogoArg, SpriteRef productImgArg) {
+  const Product prize = room.product.value_or(Product{});
+  Fill(std::move(gameLogoArg), std::move(partnerLogoArg), std::move(productImgArg),
+       std::to_string(room.registerFeeTicket), std::to_string(room.registerFeeCoin),
+       prize.VoucherDescription, prize.description, room.id);
+  ShowGame(game, room.gameName);
+}
 
 void GameRoomManager::SetGameRoomData(SpriteRef gameLogoArg, SpriteRef partnerLogoArg,
                                       SpriteRef productImgArg, std::string_view costTicketArg,
                                       std::string_view costCoinArg,
                                       std::string_view partnerDescriptionArg,
                                       std::string_view itemDescriptionArg,
-                                      std::string_view gameName, std::string_view _roomId,
-                                      bool) {
+                                      std::string_view gameName, std::string_view _roomId, bool) {
+  Fill(std::move(gameLogoArg), std::move(partnerLogoArg), std::move(productImgArg), costTicketArg,
+       costCoinArg, partnerDescriptionArg, itemDescriptionArg, _roomId);
+  ShowGame(nullptr, gameName);
+}
+
+void GameRoomManager::Fill(SpriteRef gameLogoArg, SpriteRef partnerLogoArg, SpriteRef productImgArg,
+                           std::string_view costTicketArg, std::string_view costCoinArg,
+                           std::string_view partnerDescriptionArg,
+                           std::string_view itemDescriptionArg, std::string_view _roomId) {
   if (LocalStore* store = LocalStore::Current()) {
     store->SetString(keys::kRoomId, _roomId);
     store->Save();
@@ -32,18 +49,24 @@ void GameRoomManager::SetGameRoomData(SpriteRef gameLogoArg, SpriteRef partnerLo
   if (!costTicketArg.empty() && costTicket) costTicket->SetText(std::string(costTicketArg));
   if (!costCoinArg.empty() && costCoin) costCoin->SetText(std::string(costCoinArg));
   if (!partnerDescriptionArg.empty())
-    ProductBehaviour::SetShownText(partnerDescription.Get(), partnerDescriptionArg);
-  if (!itemDescriptionArg.empty())
-    ProductBehaviour::SetShownText(itemDescription.Get(), itemDescriptionArg);
+    SetShapedText(partnerDescription.Get(), partnerDescriptionArg);
+  if (!itemDescriptionArg.empty()) SetShapedText(itemDescription.Get(), itemDescriptionArg);
+}
 
-  GameData* data = gameData ? gameData.Get() : GameData::instance;
-  if (data) {
-    for (auto& game : data->games) {
-      if (game->nameGame != gameName) continue;
-      ProductBehaviour::SetShownText(gameRules.Get(), game->gameRules);
-      sceneName = game->gameLink;
-      return;
-    }
+void GameRoomManager::ShowGame(const Game* game, std::string_view gameName) {
+  if (!game) {
+    GameData* data = gameData ? gameData.Get() : GameData::instance;
+    if (data)
+      for (auto& g : data->games)
+        if (g->nameGame == gameName) {
+          game = g.get();
+          break;
+        }
+  }
+  if (game) {
+    SetShapedText(gameRules.Get(), game->gameRules);
+    sceneName = game->gameLink;
+    return;
   }
   std::string logoName = gameLogo && gameLogo->sprite ? gameLogo->sprite.path : std::string();
   log::Warning("Game data not found for game logo: " + logoName);

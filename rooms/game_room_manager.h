@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "engine/image/sprite_cache.h"
 #include "engine/runtime/component.h"
 #include "engine/ui/image.h"
@@ -52,14 +53,25 @@ class GameRoomManager : public Component {
     v.Op("Participate", &GameRoomManager::Participate);
   }
 
+  // The page for ROOM of GAME (none when the catalogue lacks it: the page then looks the game
+  // up by the room's game name), with the card's pictures; stores the room's id under "roomId".
+  void ShowRoom(const Room& room, const Game* game, SpriteRef gameLogoArg, SpriteRef partnerLogoArg,
+                SpriteRef productImgArg);
+  // The product's operation, kept as an adapter over the record.
   // Pictures that are empty and texts that are empty are not given: the page keeps its own.
   void SetGameRoomData(SpriteRef gameLogoArg, SpriteRef partnerLogoArg, SpriteRef productImgArg,
                        std::string_view costTicketArg, std::string_view costCoinArg,
-                       std::string_view partnerDescriptionArg,
-                       std::string_view itemDescriptionArg, std::string_view gameName,
-                       std::string_view _roomId, bool _isPlayed);
+                       std::string_view partnerDescriptionArg, std::string_view itemDescriptionArg,
+                       std::string_view gameName, std::string_view _roomId, bool _isPlayed);
   // Loads the room's game.
   void Participate();
+
+ private:
+  void Fill(SpriteRef gameLogoArg, SpriteRef partnerLogoArg, SpriteRef productImgArg,
+            std::string_view costTicketArg, std::string_view costCoinArg,
+            std::string_view partnerDescriptionArg, std::string_view itemDescriptionArg,
+            std::string_view _roomId);
+  void ShowGame(const Game* game, std::string_view gameName);
 };
 
 }  // namespace kivo

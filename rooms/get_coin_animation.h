@@ -3,7 +3,7 @@
 // flies to the coin counter (or the ticket counter), over two seconds.
 //
 // Layout: {"type": "GetCoinAnimation", "isTicket": false}; the counters are found by their
-// names, "CoinsText" and "TicketsText".
+// names, "CoinsText" and "TicketsText", which are also their tags.
 #include "engine/runtime/component.h"
 #include "engine/runtime/object.h"
 
@@ -26,8 +26,5 @@ class GetCoinAnimation : public Component {
   }
   void OnEnable() override;
 };
-
-// The first object of that name in the world, active or not, depth first.
-Object* FindObjectByName(World& world, std::string_view name);
 
 }  // namespace kivo

@@ -1,32 +1,21 @@
 #include "rooms/money_manager.h"
 
 #include "core/constants.h"
+#include "core/counter.h"
 #include "core/main_ui_manager.h"
 #include "core/store_keys.h"
+#include "core/text_join.h"
 #include "engine/json/escape.h"
 #include "engine/json/record.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"
-#include "engine/ui/label.h"
-#include "rooms/buy_coins_tickets_animation.h"
-#include "rooms/text_join.h"
 
 namespace kivo {
 
 KIVO_REGISTER_COMPONENT(MoneyManager)
 
 namespace {
-
-// The main screen's counters read the wallet's balances.
-[[maybe_unused]] const bool kBalancesInstalled = [] {
-  MainUiManager::coinsBalance = [] { return MoneyManager::coins; };
-  MainUiManager::ticketsBalance = [] { return MoneyManager::tickets; };
-  MainUiManager::counterAnimation = [](Object& counter, int amount) {
-    MoneyManager::AnimateCounter(counter, amount);
-  };
-  return true;
-}();
 
 constexpr std::string_view kNoAnswer = "Error occurred while retrieving data.";
 
@@ -50,6 +39,14 @@ bool StartOnWallet(Task<> task, std::string_view what) {
 void MoneyManager::Awake() {
   if (!ClaimInstance()) return;
   myUiManager.Reset(MainUiManager::instance);
+  sceneListener_ = world().AddSceneLoadedListener([](const std::string&) {
+    if (failedLoads_ > 0) LoadMoneyData();
+  });
+}
+
+void MoneyManager::OnDestroy() {
+  if (sceneListener_) world().RemoveSceneLoadedListener(sceneListener_);
+  sceneListener_ = 0;
 }
 
 void MoneyManager::Start() {
@@ -57,7 +54,9 @@ void MoneyManager::Start() {
   LoadMoneyData();
 }
 
-void MoneyManager::LoadMoneyData() { StartOnWallet(LoadMoneyDataTask(), "balance load"); }
+void MoneyManager::LoadMoneyData() {
+  StartOnWallet(LoadMoneyDataTask(), "balance load");
+}
 
 Task<> MoneyManager::LoadMoneyDataTask() {
   // Named: GCC 12 destroys temporaries of a co_await expression twice.
@@ -66,12 +65,37 @@ Task<> MoneyManager::LoadMoneyDataTask() {
   MoneyData data;
   if (!answer || !ReadMoneyData(*answer, data)) {
     log::Error(kNoAnswer);
+    LoadFailed();
     co_return;
   }
+  failedLoads_ = 0;
   coins = data.balancePoint;
   tickets = data.balanceTicket;
   RefreshCoins(0);
   RefreshTickets(0);
+}
+
+void MoneyManager::LoadFailed() {
+  ++failedLoads_;
+  MoneyManager* wallet = instance;
+  if (!wallet) return;
+  double pause = kFirstRetrySeconds;
+  for (int i = 1; i < failedLoads_ && pause < kMaxRetrySeconds; ++i) pause *= 2;
+  if (pause > kMaxRetrySeconds) pause = kMaxRetrySeconds;
+  // One retry waits at a time: a load that fails meanwhile (a new screen's) restarts the wait.
+  wallet->StopTask(wallet->retry_);
+  wallet->retry_ = wallet->StartTask(wallet->RetryLater(pause));
+}
+
+Task<> MoneyManager::RetryLater(double seconds) {
+  co_await WaitRealSeconds{seconds};
+  retry_ = {};
+  // A guest has no balance to ask for; a signed-out player neither.
+  if (failedLoads_ == 0 || StoredText(keys::kClientId).empty()) {
+    failedLoads_ = 0;
+    co_return;
+  }
+  LoadMoneyData();
 }
 
 void MoneyManager::UpdateMoney() {
@@ -79,6 +103,7 @@ void MoneyManager::UpdateMoney() {
     LoadMoneyData();
     return;
   }
+  failedLoads_ = 0;
   coins = 0;
   tickets = 0;
   RefreshCoins(0);
@@ -123,7 +148,9 @@ Task<MoneyManager::JournalReply> MoneyManager::AddCoins(std::string body) {
   co_return reply;
 }
 
-void MoneyManager::AddTickets(int _amount) { SendTickets(_amount, true); }
+void MoneyManager::AddTickets(int _amount) {
+  SendTickets(_amount, true);
+}
 
 void MoneyManager::RemoveTickets(int _amount) {
   if (!CanBuyWithTicket(_amount)) return;
@@ -148,36 +175,41 @@ void MoneyManager::SendTickets(int amount, bool gain) {
 void MoneyManager::ConvertMoney(int amountToBuy, int amountReceived,
                                 ParticipationMethod _participationMethod) {
   std::string url = Constants::ip + convertMoneyUrl + StoredText(keys::kClientId);
-  StartOnWallet(
-      Api::Put(std::move(url), ConversionBody(amountToBuy, amountReceived),
-               [=](ApiText answer) {
-                 if (!answer) {
-                   log::Error(kNoAnswer);
-                   return;
-                 }
-                 LoadMoneyData();
-                 if (_participationMethod == ParticipationMethod::KivoTickets) {
-                   RefreshTickets(amountReceived);
-                   RefreshCoins(-amountToBuy);
-                 } else {
-                   RefreshTickets(-amountToBuy);
-                   RefreshCoins(amountReceived);
-                 }
-               }),
-      "conversion");
+  StartOnWallet(Api::Put(std::move(url), ConversionBody(amountToBuy, amountReceived),
+                         [=](ApiText answer) {
+                           if (!answer) {
+                             log::Error(kNoAnswer);
+                             return;
+                           }
+                           LoadMoneyData();
+                           if (_participationMethod == ParticipationMethod::KivoTickets) {
+                             RefreshTickets(amountReceived);
+                             RefreshCoins(-amountToBuy);
+                           } else {
+                             RefreshTickets(-amountToBuy);
+                             RefreshCoins(amountReceived);
+                           }
+                         }),
+                "conversion");
 }
 
-bool MoneyManager::CanBuyWithCoin(int _money) { return coins >= _money; }
+bool MoneyManager::CanBuyWithCoin(int _money) {
+  return coins >= _money;
+}
 
-bool MoneyManager::CanBuyWithTicket(int _money) { return tickets >= _money && _money > 0; }
+bool MoneyManager::CanBuyWithTicket(int _money) {
+  return tickets >= _money && _money > 0;
+}
 
 std::string MoneyManager::JournalEntry(int amount, bool gain, std::string_view description) {
   // The replay cuts the journal at every "}", so a brace inside a description is written
   // as its JSON escape; the fixed descriptions the app passes come out unchanged.
   std::string escaped;
   for (char c : JsonEscape(description)) {
-    if (c == '}') escaped += "\\u007d";
-    else escaped += c;
+    if (c == '}')
+      escaped += "\\u007d";
+    else
+      escaped += c;
   }
   return Join({"{\"fee\":", std::to_string(amount),
                gain ? ", \"paymentType\":\"KIVOCOIN\", \"operation\":\"add\", \"description\":\""
@@ -192,8 +224,8 @@ std::string MoneyManager::TicketBody(int amount, bool gain) {
 }
 
 std::string MoneyManager::ConversionBody(int ticketNumber, int kivoCoinNumber) {
-  return Join({"{\"ticketNumber\":", std::to_string(ticketNumber), ",\"kivoCoinNumber\":",
-               std::to_string(kivoCoinNumber), "}"});
+  return Join({"{\"ticketNumber\":", std::to_string(ticketNumber),
+               ",\"kivoCoinNumber\":", std::to_string(kivoCoinNumber), "}"});
 }
 
 void MoneyManager::AppendToJournal(const std::string& entry) {
@@ -214,38 +246,13 @@ bool MoneyManager::ReadMoneyData(const std::string& answer, MoneyData& out) {
   return true;
 }
 
-void MoneyManager::UpdateCounters(std::string_view tag, int amount) {
-  World* world = World::Current();
-  if (!world) return;
-  int balance = tag == kTicketsTag ? tickets : coins;
-  for (Object* o : world->FindAllWithTag(tag)) {
-    auto* label = o->GetComponent<ui::Label>();
-    if (!label) {
-      log::Error("A counter tagged " + std::string(tag) + " has no text.");
-      continue;
-    }
-    if (amount != 0) AnimateCounter(*o, amount);
-    label->SetText(std::to_string(balance));
-  }
-}
-
-void MoneyManager::AnimateCounter(Object& counter, int amount) {
-  auto* animation = counter.GetComponentInParent<BuyCoinsTicketsAnimation>();
-  if (!animation) return;
-  if (amount <= 0) animation->SubstractAnimation(amount);
-  else animation->AddAnimation(amount);
-}
-
-// Through the main screen's manager when there is one; screens without it keep their counters
-// the same way.
+// Every screen's counters, the main screen's and a game's alike, show themselves.
 void MoneyManager::RefreshCoins(int amount) {
-  if (MainUiManager* ui = MainUiManager::instance) ui->UpdateCoins(amount);
-  else UpdateCounters(kCoinsTag, amount);
+  Counters::Show(Counters::kCoinsTag, amount);
 }
 
 void MoneyManager::RefreshTickets(int amount) {
-  if (MainUiManager* ui = MainUiManager::instance) ui->UpdateTickets(amount);
-  else UpdateCounters(kTicketsTag, amount);
+  Counters::Show(Counters::kTicketsTag, amount);
 }
 
 }  // namespace kivo

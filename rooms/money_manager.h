@@ -5,16 +5,20 @@
 // appends one entry to the coin journal in the local store ("userKivocoinsHistory"); the
 // connectivity watcher replays the journal later, entry by entry, through AddCoins(body).
 // Tickets and conversions are server-first: the balance changes only from the backend's answer.
-// Whenever the backend answers with balances, they replace the local ones.
+// Whenever the backend answers with balances, they replace the local ones. A balance load that
+// fails is tried again with a growing pause, and at once when the next screen opens, so one
+// failure does not leave the counters at 0 until a restart.
 //
 //   MoneyManager::AddCoins(200, "Profile gift claimed");
-//   if (MoneyManager::CanBuyWithCoin(price)) MoneyManager::RemoveCoins(price, "zumbo participation");
+//   if (MoneyManager::CanBuyWithCoin(price)) MoneyManager::RemoveCoins(price, "zumbo
+//   participation");
 //
 // Layout: {"type": "MoneyManager"} on an object of the first screen; a later copy removes itself.
 #include <string>
 #include <string_view>
 
 #include "core/api.h"
+#include "core/constants.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/task.h"
 #include "engine/runtime/world.h"
@@ -47,10 +51,11 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
 
   static inline int coins = 0;
   static inline int tickets = 0;
-  static inline const std::string getMoneyUrl = "/app/client";
-  static inline const std::string convertMoneyUrl = "/app/client/convert/";
-  static constexpr std::string_view kCoinsTag = "CoinsText";
-  static constexpr std::string_view kTicketsTag = "TicketsText";
+  static inline const std::string getMoneyUrl = Constants::getMoneyPath;
+  static inline const std::string convertMoneyUrl = Constants::convertMoneyPath;
+  // The pause before the first retry of a failed balance load; it doubles up to the maximum.
+  static constexpr double kFirstRetrySeconds = 2;
+  static constexpr double kMaxRetrySeconds = 60;
 
   Ref<MainUiManager> myUiManager;
 
@@ -60,6 +65,15 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
   }
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
+  // Balance loads that failed in a row since the last one that succeeded.
+  static int failedLoads() { return failedLoads_; }
+  // The class-wide state as a new run starts it (the test harness starts every test so).
+  static void ResetRunState() {
+    coins = 0;
+    tickets = 0;
+    failedLoads_ = 0;
+  }
 
   // Both balances from the backend, then the counters.
   static void LoadMoneyData();
@@ -91,12 +105,6 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
   static std::string TicketBody(int amount, bool gain);
   static std::string ConversionBody(int ticketNumber, int kivoCoinNumber);
 
-  // The counters carrying TAG: each shows the balance of its currency, with the gain or
-  // spending animation of a counter animation above it when AMOUNT is not 0.
-  static void UpdateCounters(std::string_view tag, int amount);
-  // The gain (AMOUNT > 0) or spending animation of the counter animation above COUNTER.
-  static void AnimateCounter(Object& counter, int amount);
-
  private:
   static void RefreshCoins(int amount);
   static void RefreshTickets(int amount);
@@ -104,6 +112,11 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
   static bool ReadMoneyData(const std::string& answer, MoneyData& out);
   static Task<> LoadMoneyDataTask();
   static void SendTickets(int amount, bool gain);
+  static void LoadFailed();
+  Task<> RetryLater(double seconds);
+  static inline int failedLoads_ = 0;
+  TaskHandle retry_;
+  int sceneListener_ = 0;
 };
 
 }  // namespace kivo

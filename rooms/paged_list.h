@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/api.h"
+#include "core/pagination_system.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/ref.h"
 #include "engine/runtime/task.h"
 #include "rooms/list_request.h"
-#include "rooms/pagination_system.h"
 
 namespace kivo {
 

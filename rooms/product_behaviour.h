@@ -1,15 +1,18 @@
 #pragma once
-// A room card: a new or current room, an endless room or a closed room. It shows the prize,
-// the partner and the game, the entry fees and a live countdown, and hands the room to the
-// room pages when tapped.
+// A room card: a new or current room, an endless room or a closed room. It keeps the
+// catalogue's shared record of its room (and of the room's game) and draws from it: the
+// prize, the partner and the game, the entry fees and a live countdown. A tap hands the record
+// to the room pages; nothing is read back from the card's labels.
 //
 // Layout (the card prefabs RoomCard, RoomEndlessCard and RoomClosedCard carry one):
 //   {"type": "ProductBehaviour", "itemName": "@./Info/Name#Label", "itemImg": "@./Prize#Image",
 //    "coinCost": "@./Fees/Coins#Label", "myTimerProduct": "@./Countdown#TimerProduct", ...}
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "engine/runtime/component.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -46,6 +49,10 @@ class ProductBehaviour : public Component {
   int endlessIndex = 0;           // among the endless cards, from 1
   Ref<TimerProduct> myTimerProduct;
   bool isEndless = false;
+  // The records the card shows; the game is absent when the catalogue does not list it.
+  std::shared_ptr<const Room> room;
+  std::shared_ptr<const Game> game;
+  std::shared_ptr<const ClosedRooms> closedRoom;
 
   template <class V>
   void Fields(V& v) {
@@ -68,6 +75,11 @@ class ProductBehaviour : public Component {
     v.Op("SetClosedGameRoomData", &ProductBehaviour::SetClosedGameRoomData);
   }
 
+  // Draws the card from ROOM; GAME's logo, when there is a game, replaces the product's.
+  void ShowRoom(std::shared_ptr<const Room> room, std::shared_ptr<const Game> game);
+  void ShowClosedRoom(std::shared_ptr<const ClosedRooms> room);
+
+  // The product's operations, kept as adapters over the records.
   // Texts and addresses that are empty are "not given": the card keeps what it shows.
   void SetProductData(std::string_view name, std::string_view voucherDescription,
                       std::string_view logoUrl, std::string_view gameLogoSpriteUrl,
@@ -91,14 +103,11 @@ class ProductBehaviour : public Component {
   void SetGameNameEndless(std::string_view _gameName);
 
   // The voucher text as the backend sent it (the label shows it shaped).
-  const std::string& voucherDescription() const { return voucherDescription_; }
-
-  // Shows TEXT on LABEL, shaped right to left when it holds Arabic.
-  static void SetShownText(ui::Label* label, std::string_view text);
+  const std::string& voucherDescription() const;
 
  private:
+  void Draw(std::optional<double> end);
   void Download(std::string_view url, Ref<ui::Image> image, bool logFailure);
-  std::string voucherDescription_;
 };
 
 }  // namespace kivo

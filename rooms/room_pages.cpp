@@ -1,9 +1,9 @@
 #include "rooms/room_pages.h"
 
-#include "core/game_manager.h"
 #include "core/main_ui_manager.h"
+#include "core/scene_names.h"
 #include "engine/runtime/log.h"
-#include "engine/runtime/registry.h"
+#include "rooms/game_manager.h"
 #include "rooms/game_room_manager.h"
 #include "rooms/product_behaviour.h"
 #include "rooms/spawn_manager_game_description.h"
@@ -12,41 +12,25 @@ namespace kivo {
 
 namespace {
 
-GameManager* Hub() { return GameManager::instance; }
+GameManager* Hub() {
+  return GameManager::instance;
+}
 
 GameRoomManager* RoomPage(bool played) {
   GameManager* hub = Hub();
   if (!hub) return nullptr;
-  Component* page = played ? hub->myContinueGameRoomManager.Get() : hub->myGameRoomManager.Get();
-  return dynamic_cast<GameRoomManager*>(page);
+  return played ? hub->myContinueGameRoomManager.Get() : hub->myGameRoomManager.Get();
 }
 
-SpriteRef SpriteOf(const Ref<ui::Image>& image) { return image ? image->sprite : SpriteRef(); }
-
-std::string TextOf(const Ref<ui::Label>& label) { return label ? label->text : std::string(); }
+SpriteRef SpriteOf(const Ref<ui::Image>& image) {
+  return image ? image->sprite : SpriteRef();
+}
 
 }  // namespace
 
-bool RoomPages::CallOperation(Component* target, std::string_view op, OpValue arg) {
-  if (!target) return false;
-  const ComponentType* type = ComponentRegistry::Get().Find(target->TypeName());
-  const OpInfo* info = type ? type->ops.Find(op) : nullptr;
-  if (!info) {
-    log::Warning(std::string(target->TypeName()) + " has no operation " + std::string(op) + ".");
-    return false;
-  }
-  std::string error;
-  if (!info->invoke(*target, arg, error)) {
-    log::Warning(std::string(op) + ": " + error);
-    return false;
-  }
-  return true;
-}
-
 SpawnManagerGameDescription* RoomPages::GameDescriptionPage(World& world) {
   if (GameManager* hub = Hub())
-    if (auto* page = dynamic_cast<SpawnManagerGameDescription*>(hub->mySpawnManagerGameDescription.Get()))
-      return page;
+    if (SpawnManagerGameDescription* page = hub->mySpawnManagerGameDescription.Get()) return page;
   return world.FindObjectOfType<SpawnManagerGameDescription>(true);
 }
 
@@ -72,14 +56,17 @@ void RoomPages::ShowRoom(ProductBehaviour& card) {
     log::Warning("No room page in this screen for room " + card.roomId + ".");
     return;
   }
-  page->SetGameRoomData(SpriteOf(card.gameLogo), SpriteOf(card.partnerLogo), SpriteOf(card.itemImg),
-                        TextOf(card.ticketCost), TextOf(card.coinCost), card.voucherDescription(),
-                        card.itemDescription, card.nameGame, card.roomId, card.isPlayed);
+  if (!card.room) {
+    log::Warning("A room card without a room was tapped.");
+    return;
+  }
+  page->ShowRoom(*card.room, card.game.get(), SpriteOf(card.gameLogo), SpriteOf(card.partnerLogo),
+                 SpriteOf(card.itemImg));
   if (!card.isEndless) OpenPageOf(*page);
 }
 
 void RoomPages::EnterEndless(ProductBehaviour& card) {
-  std::string scene = std::string(kEndlessScenePrefix) + card.nameGame;
+  std::string scene = std::string(scenes::kEndlessPrefix) + card.nameGame;
   if (card.isPlayed) {
     card.world().LoadScene(scene);
     return;
@@ -89,7 +76,7 @@ void RoomPages::EnterEndless(ProductBehaviour& card) {
     log::Warning("No endless participation in this screen.");
     return;
   }
-  CallOperation(hub->endlessParticipationManager.Get(), "Participate");
+  hub->endlessParticipationManager->Participate();
   if (GameRoomManager* page = RoomPage(false)) page->sceneName = scene;
 }
 
@@ -99,8 +86,7 @@ void RoomPages::ShowClosedRoom(ProductBehaviour& card) {
     log::Warning("No page hub in this screen.");
     return;
   }
-  if (hub->closedRoomDetails)
-    CallOperation(hub->closedRoomDetails.Get(), "setDetailsOfClosedRoom", OpValue{card.roomId});
+  if (hub->closedRoomDetails) hub->closedRoomDetails->setDetailsOfClosedRoom(card.roomId);
   hub->GoClosedRoom();
 }
 

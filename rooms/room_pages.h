@@ -4,7 +4,6 @@
 // entry, through the screen's page hub and the main screen manager's page switch.
 #include <string_view>
 
-#include "engine/runtime/ops.h"
 #include "engine/runtime/world.h"
 
 namespace kivo {
@@ -14,24 +13,18 @@ class ProductBehaviour;
 
 class RoomPages {
  public:
-  static constexpr std::string_view kEndlessScenePrefix = "Endless";
-
   static SpawnManagerGameDescription* GameDescriptionPage(World& world);
   // Shows the page of the main screen that holds PAGE (a page manager), hiding the others.
   static void OpenPageOf(Component& page);
   // The room page of CARD's room (the continue page for a room already played) gets the
-  // card's data, and opens unless the card is an endless one; both pages get the partner's
-  // link.
+  // card's room and game, and opens unless the card is an endless one; both pages get the
+  // partner's link.
   static void ShowRoom(ProductBehaviour& card);
   // An endless card's entry: the endless game at once when played, else through the endless
   // participation.
   static void EnterEndless(ProductBehaviour& card);
   // The closed-room page, filled for CARD's room.
   static void ShowClosedRoom(ProductBehaviour& card);
-
-  // Calls operation OP of TARGET by name: how pages of later screens are reached without
-  // knowing their types. A missing operation is logged.
-  static bool CallOperation(Component* target, std::string_view op, OpValue arg = {});
 };
 
 }  // namespace kivo

@@ -48,8 +48,16 @@ void SpawnManager::SpawnGameButtons() {
   }
 }
 
+std::shared_ptr<const Game> SpawnManager::GameNamed(std::string_view name) const {
+  GameData* data = Data();
+  if (!data) return nullptr;
+  auto game = std::find_if(data->games.begin(), data->games.end(),
+                           [&](auto& g) { return g->nameGame == name; });
+  return game != data->games.end() ? *game : nullptr;
+}
+
 ProductBehaviour* SpawnManager::BuildRoomCard(const PrefabRef& templ, Object* container,
-                                              const Room& room) {
+                                              std::shared_ptr<const Room> room) {
   if (!container || templ.Empty()) return nullptr;
   Object* card = world().layouts().Instantiate(templ, container);
   if (!card) return nullptr;
@@ -59,21 +67,13 @@ ProductBehaviour* SpawnManager::BuildRoomCard(const PrefabRef& templ, Object* co
     return nullptr;
   }
   product->myJsonReader.Reset(JsonReader::instance);
-  std::optional<double> finish = TimerProduct::ParseDate(room.finishDate);
-  Product prize = room.product.value_or(Product{});
-  if (GameData* data = Data()) {
-    auto game = std::find_if(data->games.begin(), data->games.end(),
-                             [&](auto& g) { return g->nameGame == room.gameName; });
-    if (game != data->games.end()) prize.logoGame = (*game)->logoGame;
-  }
-  product->SetProductData(prize.productName, prize.VoucherDescription, prize.itemImage,
-                          prize.logoGame, room.partnerLogo, room.registerFeeCoin,
-                          room.registerFeeTicket, prize.description, room.gameName, finish, room.id,
-                          room.isPlayed, room.partnerLink, {}, room.slogan);
+  std::shared_ptr<const Game> game = GameNamed(room->gameName);
+  product->ShowRoom(std::move(room), std::move(game));
   return product;
 }
 
-ProductBehaviour* SpawnManager::BuildClosedCard(Object* container, const ClosedRooms& room) {
+ProductBehaviour* SpawnManager::BuildClosedCard(Object* container,
+                                                std::shared_ptr<const ClosedRooms> room) {
   if (!container || closedproductTemplate.Empty()) return nullptr;
   Object* card = world().layouts().Instantiate(closedproductTemplate, container);
   if (!card) return nullptr;
@@ -83,8 +83,7 @@ ProductBehaviour* SpawnManager::BuildClosedCard(Object* container, const ClosedR
     return nullptr;
   }
   product->myJsonReader.Reset(JsonReader::instance);
-  product->SetClosedRoomDetails(room.id, room.productName, room.itemImage, room.gameLogo,
-                                room.partnerLogo);
+  product->ShowClosedRoom(std::move(room));
   return product;
 }
 
@@ -96,7 +95,7 @@ void SpawnManager::SpawnProductButtons(int _size) {
   } else {
     Show(noProductText, false);
     for (size_t i = std::max(0, _size); i < data->newArrivals.size(); ++i)
-      BuildRoomCard(productTemplate, productContainer.Get(), *data->newArrivals[i]);
+      BuildRoomCard(productTemplate, productContainer.Get(), data->newArrivals[i]);
   }
   AdjustContainerSize(productContainer.Get());
 }
@@ -110,7 +109,7 @@ void SpawnManager::SpawnCurrentGames() {
     Show(currentGamesParent, true);
     Show(noGameText, false);
     for (auto& room : data->currentGames)
-      BuildRoomCard(productTemplate, currentGamesContainer.Get(), *room);
+      BuildRoomCard(productTemplate, currentGamesContainer.Get(), room);
   }
   StartTask(HidePanelsLater());
   AdjustContainerSize(currentGamesContainer.Get());
@@ -126,7 +125,7 @@ void SpawnManager::SpawnEndlessGames() {
   Show(noEndlessGameText, false);
   for (auto& room : data->endlessGames) {
     ++endlessGameIndex;
-    if (auto* card = BuildRoomCard(endlessproductTemplate, endlessGamesContainer.Get(), *room))
+    if (auto* card = BuildRoomCard(endlessproductTemplate, endlessGamesContainer.Get(), room))
       card->endlessIndex = endlessGameIndex;
   }
 }
@@ -140,7 +139,7 @@ void SpawnManager::SpawnClosedRooms(int _size) {
     log::Info("spawning closed rooms ...");
     Show(noclosedRoomsText, false);
     for (size_t i = std::max(0, _size); i < data->closedRooms.size(); ++i)
-      BuildClosedCard(closedRoomsContainer.Get(), *data->closedRooms[i]);
+      BuildClosedCard(closedRoomsContainer.Get(), data->closedRooms[i]);
   }
   AdjustContainerSize(closedRoomsContainer.Get());
 }

@@ -9,6 +9,7 @@
 //    "buttonContainer": "@Canvas/MainPage/Games/Viewport/Content",
 //    "productTemplate": "@prefab:RoomCard", "productContainer": "@.../NewRooms/Viewport/Content",
 //    "noProductText": "@.../NewRooms/Empty", ...}
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,8 +90,11 @@ class SpawnManager : public Component {
   // The catalogue: the layout's, else the run's.
   GameData* Data() const;
   // A card for one room (new, current or endless) under CONTAINER, from TEMPLATE.
-  ProductBehaviour* BuildRoomCard(const PrefabRef& templ, Object* container, const Room& room);
-  ProductBehaviour* BuildClosedCard(Object* container, const ClosedRooms& room);
+  ProductBehaviour* BuildRoomCard(const PrefabRef& templ, Object* container,
+                                  std::shared_ptr<const Room> room);
+  ProductBehaviour* BuildClosedCard(Object* container, std::shared_ptr<const ClosedRooms> room);
+  // The catalogue game of that name; none when the catalogue does not list it.
+  std::shared_ptr<const Game> GameNamed(std::string_view name) const;
 
  protected:
   // The height of one card of the room template, read once from its prefab.

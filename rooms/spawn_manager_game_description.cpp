@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/game_data.h"
+#include "core/shaped_text.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
@@ -13,11 +14,10 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(SpawnManagerGameDescription)
 
-void SpawnManagerGameDescription::AssignData(SpriteRef _gameLogo,
-                                             std::string_view _gameDescription,
+void SpawnManagerGameDescription::AssignData(SpriteRef _gameLogo, std::string_view _gameDescription,
                                              std::string_view _gameName) {
   if (gameLogo) gameLogo->sprite = std::move(_gameLogo);
-  ProductBehaviour::SetShownText(gameDescription.Get(), _gameDescription);
+  SetShapedText(gameDescription.Get(), _gameDescription);
   gameName = std::string(_gameName);
 }
 
@@ -39,7 +39,8 @@ void SpawnManagerGameDescription::SpawnCurrentGamesOfGame() {
   Show(noGameText, false);
   int built = 0;
   for (auto& room : Data()->currentGames)
-    if (Matches(room->gameName) && BuildRoomCard(productTemplate, currentGamesContainer.Get(), *room))
+    if (Matches(room->gameName) &&
+        BuildRoomCard(productTemplate, currentGamesContainer.Get(), room))
       ++built;
   if (built == 0) Show(noGameText, true);
   StartTask(HidePanelsLater());
@@ -53,7 +54,7 @@ void SpawnManagerGameDescription::SpawnClosedRoomsOfGame() {
   for (auto& room : Data()->closedRooms) {
     if (!Matches(room->gameName)) continue;
     log::Info(room->gameName);
-    if (BuildClosedCard(closedRoomsContainer.Get(), *room)) ++built;
+    if (BuildClosedCard(closedRoomsContainer.Get(), room)) ++built;
   }
   if (built == 0) Show(noclosedRoomsText, true);
   AdjustContainerSize(closedRoomsContainer.Get(), built);
@@ -63,7 +64,7 @@ void SpawnManagerGameDescription::SpawnProductButtonsOfGame() {
   Show(noProductText, false);
   int built = 0;
   for (auto& room : Data()->newArrivals)
-    if (Matches(room->gameName) && BuildRoomCard(productTemplate, productContainer.Get(), *room))
+    if (Matches(room->gameName) && BuildRoomCard(productTemplate, productContainer.Get(), room))
       ++built;
   if (built == 0) Show(noProductText, true);
   AdjustContainerSize(productContainer.Get(), built);

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "core/game_data.h"
+#include "core/text_join.h"
 #include "engine/render/offscreen.h"
 #include "engine/runtime/world.h"
 #include "engine/text/localization.h"
 #include "engine/ui/event_system.h"
 #include "rooms/spawn_manager.h"
-#include "rooms/text_join.h"
 #include "rooms/timer_product.h"
 
 namespace kivo {
@@ -102,8 +102,12 @@ void Run(benchmark::State& state, bool draw) {
   }
 }
 
-void BM_MainListFrameHeadless(benchmark::State& state) { Run(state, false); }
-void BM_MainListFrameDrawn(benchmark::State& state) { Run(state, true); }
+void BM_MainListFrameHeadless(benchmark::State& state) {
+  Run(state, false);
+}
+void BM_MainListFrameDrawn(benchmark::State& state) {
+  Run(state, true);
+}
 BENCHMARK(BM_MainListFrameHeadless)->ArgName("tick")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainListFrameDrawn)->ArgName("tick")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

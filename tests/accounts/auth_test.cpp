@@ -213,6 +213,11 @@ TEST_F(AuthTest, ResendRestsThirtySeconds) {
   EXPECT_NEAR(h.world().time().time, 30, 0.05);
 }
 
+// A game's sound player and its kind: lives for the run, ends at sign-out.
+class LongLivedPlayer : public EndsAtSignOut {
+  KIVO_COMPONENT(LongLivedPlayer)
+};
+
 TEST_F(AuthTest, SignOutKeepsExactlyTheThreeMarks) {
   store().SetInt(keys::kFirstTimeUser, 1);
   store().SetInt(keys::kTutoBrainko, 1);
@@ -221,8 +226,15 @@ TEST_F(AuthTest, SignOutKeepsExactlyTheThreeMarks) {
   store().SetInt(keys::kKivocoins, 300);
   server.On("POST", "/api/auth/logout", {.hold = true});
   auto* logout = h.world().CreateObject("Logout")->AddComponent<LogoutManager>();
+  Object* player = h.world().CreateObject("SoundPlayer");
+  player->AddComponent<LongLivedPlayer>();
+  h.world().DontDestroyOnLoad(player);
+  Object* other = h.world().CreateObject("Other");
 
   logout->Logout();
+  h.Step();
+  EXPECT_TRUE(h.world().FindObjectsOfType<LongLivedPlayer>(true).empty());
+  EXPECT_EQ(h.world().Find("Other"), other);
   EXPECT_EQ(store().Keys(),
             (std::vector<std::string>{"firsTimeZumbo", "firstTimeUser", "tutoBrainko"}));
   EXPECT_EQ(store().GetInt(keys::kFirstTimeUser), 1);

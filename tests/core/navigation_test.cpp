@@ -11,6 +11,8 @@
 #include "core/swipe_controller_main.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_pass.h"
+#include "rooms/get_coin_animation.h"
+#include "rooms/money_manager.h"
 #include "tests/support/harness.h"
 
 namespace kivo::test {
@@ -174,18 +176,30 @@ TEST(RoomTabs, TabButtonsChooseASetDirectly) {
 
 TEST(Counters, EveryTaggedLabelShowsTheBalanceAndNamesATaglessOne) {
   Harness h;
-  MainUiManager::coinsBalance = [] { return 120; };
-  MainUiManager::ticketsBalance = [] { return 7; };
   ASSERT_TRUE(h.LoadScene("Main"));
+  MoneyManager::coins = 120;
+  MoneyManager::tickets = 7;
   auto* extra = h.LoadLayout(R"({"name": "Odd", "tag": "CoinsText"})");
   ASSERT_NE(extra, nullptr);
   h.Step();
   MainUiManager::instance->UpdateMoney(0);
-  EXPECT_EQ(h.Find("Canvas/Header/Coins/Value")->GetComponent<ui::Label>()->text, "120");
-  EXPECT_EQ(h.Find("Canvas/Header/Tickets/Value")->GetComponent<ui::Label>()->text, "7");
+  EXPECT_EQ(h.Find("Canvas/Header/Coins/CoinsText")->GetComponent<ui::Label>()->text, "120");
+  EXPECT_EQ(h.Find("Canvas/Header/Tickets/TicketsText")->GetComponent<ui::Label>()->text, "7");
   EXPECT_TRUE(h.log().Contains(LogLevel::Error, "CoinsText"));
-  MainUiManager::coinsBalance = nullptr;
-  MainUiManager::ticketsBalance = nullptr;
+}
+
+TEST(Counters, TheCollectEffectFindsTheHeaderCountersByTheirNames) {
+  Harness h;
+  ASSERT_TRUE(h.LoadScene("Main"));
+  h.Step();
+  Object* collect = h.LoadLayout(
+      R"({"name": "Collect", "components": [{"type": "RectTransform"}, {"type": "GetCoinAnimation"}]})");
+  ASSERT_NE(collect, nullptr);
+  h.Step();
+  auto* effect = collect->GetComponent<GetCoinAnimation>();
+  EXPECT_EQ(effect->coinsHolder.Get(), h.Find("Canvas/Header/Coins/CoinsText"));
+  EXPECT_EQ(effect->ticketsHolder.Get(), h.Find("Canvas/Header/Tickets/TicketsText"));
+  EXPECT_NE(effect->coinsHolder.Get(), nullptr);
 }
 
 TEST(MainScreen, AReopenedScreenIsServedByItsOwnManager) {

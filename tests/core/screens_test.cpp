@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/animation_manager.h"
-#include "core/game_manager.h"
 #include "core/hide_my_self.h"
 #include "core/persistent_root.h"
 #include "core/right_to_left_mirror.h"
@@ -16,6 +15,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
+#include "rooms/game_manager.h"
 #include "tests/support/harness.h"
 
 namespace kivo::test {

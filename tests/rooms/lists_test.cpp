@@ -3,13 +3,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/game_data.h"
+#include "core/pagination_system.h"
+#include "core/store_keys.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "rooms/fill_new_arrivals.h"
 #include "rooms/fill_our_games.h"
 #include "rooms/game_button_behaviour.h"
-#include "rooms/pagination_system.h"
+#include "rooms/game_room_manager.h"
 #include "rooms/product_behaviour.h"
 #include "rooms/spawn_manager.h"
 #include "rooms/spawn_manager_game_description.h"
@@ -146,7 +148,9 @@ void ListsTest::EndsThePaging(ScriptedAnswer last) {
   EXPECT_EQ(Pages().size(), 1u);
 }
 
-TEST_F(ListsTest, AnEmptyPageKeepsTheCardsAndEndsThePaging) { EndsThePaging({.body = "[]"}); }
+TEST_F(ListsTest, AnEmptyPageKeepsTheCardsAndEndsThePaging) {
+  EndsThePaging({.body = "[]"});
+}
 
 TEST_F(ListsTest, AFailedPageKeepsTheCardsAndEndsThePaging) {
   EndsThePaging({.status = 500, .body = "{}"});
@@ -173,14 +177,16 @@ TEST_F(ListsTest, UnlockedGamesComeFirst) {
   EXPECT_EQ(unlocked.size(), 3u);
   EXPECT_EQ(locked.size(), 2u);
   std::string order;
-  for (auto* tile : games->GetComponentsInChildren<GameButtonBehaviour>(true)) order += tile->nameGame();
+  for (auto* tile : games->GetComponentsInChildren<GameButtonBehaviour>(true))
+    order += tile->nameGame();
   EXPECT_EQ(order.substr(0, 3).find_first_of("AC"), std::string::npos) << order;
 }
 
 TEST_F(ListsTest, CountdownsShowDaysHoursMinutesAndSecondsAndTick) {
   const double now = 1'900'000'000;
   TimerProduct::now = [&] { return now + h.world().time().time; };
-  auto* o = Layout(R"({"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]})");
+  auto* o = Layout(
+      R"({"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}]})");
   Object* card = h.world().layouts().Instantiate("RoomCard", o);
   auto* timer = card->GetComponentInChildren<TimerProduct>();
   timer->StartTimer(now + 86400 + 3600 + 60 + 1);
@@ -243,7 +249,8 @@ TEST_F(ListsTest, LeavingADescriptionPageRemovesItsCardsButKeepsItsEmptyTexts) {
   h.Frames(1);
   auto ids = [&] {
     std::string s;
-    for (auto* c : page->Find("New")->GetComponentsInChildren<ProductBehaviour>(true)) s += c->roomId;
+    for (auto* c : page->Find("New")->GetComponentsInChildren<ProductBehaviour>(true))
+      s += c->roomId;
     return s;
   };
   EXPECT_EQ(ids(), "z1z2");
@@ -257,6 +264,44 @@ TEST_F(ListsTest, LeavingADescriptionPageRemovesItsCardsButKeepsItsEmptyTexts) {
   EXPECT_EQ(page->Find("New")->childCount(), 1u);
   EXPECT_NE(page->Find("New/Empty"), nullptr);
   EXPECT_NE(page->Find("Current/Empty"), nullptr);
+}
+
+TEST_F(ListsTest, ATappedCardOpensTheRoomPageFromItsRecordNotItsLabels) {
+  Layout(R"({"roots": [
+    {"name": "Data", "components": [{"type": "GameData", "games": [
+        {"nameGame": "Zumbo", "gameLink": "ZumboScene", "gameRules": "Jump"}],
+      "newArrivals": [{"id": "z1", "gameName": "Zumbo", "registerFeeCoin": 150, "registerFeeTicket": 3,
+                       "product": {"productName": "Bike", "VoucherDescription": "One bike"}}]}]},
+    {"name": "Hub", "components": [{"type": "GameManager", "myGameRoomManager": "@Canvas/Room#GameRoomManager"}]},
+    {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+      {"name": "Spawner", "components": [{"type": "SpawnManager", "productTemplate": "@prefab:RoomCard",
+                                          "productContainer": "@Canvas/List"}]},
+      {"name": "List", "components": [{"type": "RectTransform"}]},
+      {"name": "Room", "components": [{"type": "RectTransform"},
+          {"type": "GameRoomManager", "costCoin": "@./Coins#Label", "costTicket": "@./Tickets#Label",
+           "partnerDescription": "@./Voucher#Label", "gameRules": "@./Rules#Label"}],
+       "children": [
+        {"name": "Coins", "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+        {"name": "Tickets", "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+        {"name": "Voucher", "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+        {"name": "Rules", "components": [{"type": "RectTransform"}, {"type": "Label"}]}]}]}]})");
+  h.Frames(1);
+  h.world().FindObjectOfType<SpawnManager>()->SpawnProductButtons(0);
+  auto* card = h.world().Find("Canvas/List")->GetComponentInChildren<ProductBehaviour>(true);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->room, GameData::instance->newArrivals[0]);  // the catalogue's own record
+  EXPECT_EQ(card->coinCost->text, "150");
+  // What a label shows is never read back.
+  card->coinCost->SetText("999");
+  card->itemName->SetText("Something else");
+  card->SetGameRoomData();
+  Object* page = h.world().Find("Canvas/Room");
+  EXPECT_EQ(page->Find("Coins")->GetComponent<ui::Label>()->text, "150");
+  EXPECT_EQ(page->Find("Tickets")->GetComponent<ui::Label>()->text, "3");
+  EXPECT_EQ(page->Find("Voucher")->GetComponent<ui::Label>()->text, "One bike");
+  EXPECT_EQ(page->Find("Rules")->GetComponent<ui::Label>()->text, "Jump");
+  EXPECT_EQ(page->GetComponent<GameRoomManager>()->sceneName, "ZumboScene");
+  EXPECT_EQ(h.store().GetString(keys::kRoomId), "z1");
 }
 
 }  // namespace kivo::test

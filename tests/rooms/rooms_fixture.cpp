@@ -11,15 +11,15 @@ namespace kivo::test {
 RoomsTest::RoomsTest() {
   Constants::ip = server.BaseUrl();
   Api::isPutRunning = false;
-  MoneyManager::coins = 0;
-  MoneyManager::tickets = 0;
   TimerProduct::now = nullptr;
   h.store().SetString(keys::kClientId, "c42");
   h.store().SetString(keys::kToken, "kv1_test");
   h.store().SetString(keys::kPhoto, "avatar.png");
 }
 
-RoomsTest::~RoomsTest() { TimerProduct::now = nullptr; }
+RoomsTest::~RoomsTest() {
+  TimerProduct::now = nullptr;
+}
 
 Object* RoomsTest::Layout(std::string_view json) {
   std::string error;

@@ -21,13 +21,13 @@ constexpr std::string_view kWalletScene = R"({"roots": [
          "substractGo": "@./Sub"}],
      "children": [
       {"name": "CoinsText", "tag": "CoinsText",
-       "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+       "components": [{"type": "RectTransform"}, {"type": "Label"}, {"type": "BalanceCounter"}]},
       {"name": "Add", "active": false, "components": [
           {"type": "RectTransform", "anchoredPosition": [0, -300]}, {"type": "Label"}]},
       {"name": "Sub", "active": false, "components": [
           {"type": "RectTransform", "anchoredPosition": [0, -300]}, {"type": "Label"}]}]},
     {"name": "TicketsText", "tag": "TicketsText",
-     "components": [{"type": "RectTransform"}, {"type": "Label"}]}]}]})";
+     "components": [{"type": "RectTransform"}, {"type": "Label"}, {"type": "BalanceCounter"}]}]}]})";
 
 class TaskHost : public Component {
   KIVO_COMPONENT(TaskHost)
@@ -44,11 +44,14 @@ class WalletTest : public RoomsTest {
                                    CounterText("CoinsText") != ""; }));
   }
   std::string CounterText(std::string_view name) {
-    Object* o = h.world().Find(name == "CoinsText" ? "Canvas/Coins/CoinsText" : "Canvas/TicketsText");
+    Object* o =
+        h.world().Find(name == "CoinsText" ? "Canvas/Coins/CoinsText" : "Canvas/TicketsText");
     return o ? o->GetComponent<ui::Label>()->text : "";
   }
   std::string Journal() { return h.store().GetString(keys::kUserKivocoinsHistory); }
-  Object* Clone(std::string_view name) { return h.world().Find(std::string("Canvas/Coins/") + std::string(name)); }
+  Object* Clone(std::string_view name) {
+    return h.world().Find(std::string("Canvas/Coins/") + std::string(name));
+  }
 };
 
 TEST_F(WalletTest, CoinChangesAreJournaledByteForByteAndShownAtOnce) {
@@ -67,9 +70,10 @@ TEST_F(WalletTest, CoinChangesAreJournaledByteForByteAndShownAtOnce) {
   ASSERT_NE(Clone("Sub(Clone)"), nullptr);
   EXPECT_EQ(Clone("Sub(Clone)")->GetComponent<ui::Label>()->text, "-30");
 
-  EXPECT_EQ(Journal(),
-            R"({"fee":50, "paymentType":"KIVOCOIN", "operation":"add", "description":"Kivocoins Purchase"})"
-            R"({"fee":30, "paymentType":"KIVOCOIN", "operation":"sub", "description":"zumbo participation"})");
+  EXPECT_EQ(
+      Journal(),
+      R"({"fee":50, "paymentType":"KIVOCOIN", "operation":"add", "description":"Kivocoins Purchase"})"
+      R"({"fee":30, "paymentType":"KIVOCOIN", "operation":"sub", "description":"zumbo participation"})");
   // The journal is on disk: it survives a restart.
   std::string written = Journal();
   h.ReopenStore();
@@ -83,8 +87,9 @@ TEST_F(WalletTest, CoinChangesAreJournaledByteForByteAndShownAtOnce) {
 
 TEST_F(WalletTest, AnyDescriptionKeepsTheJournalCuttable) {
   std::string entry = MoneyManager::JournalEntry(5, false, R"(Quote " and brace } \ here)");
-  EXPECT_EQ(entry,
-            R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Quote \" and brace \u007d \\ here"})");
+  EXPECT_EQ(
+      entry,
+      R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Quote \" and brace \u007d \\ here"})");
   // Valid JSON, and its only "}" is the last character, where the replay cuts.
   EXPECT_EQ(nlohmann::json::parse(entry)["description"], R"(Quote " and brace } \ here)");
   EXPECT_EQ(entry.find('}'), entry.size() - 1);
@@ -142,7 +147,8 @@ TEST_F(WalletTest, BalancesComeFromTheBackendAndAMissingMemberReadsZero) {
 
 TEST_F(WalletTest, ATicketChangeIsDroppedWhileAnotherPutRuns) {
   Open();
-  server.On("PUT", "/app/clientc42", {.body = R"({"balancePoint": 100, "balanceTicket": 9})", .hold = true});
+  server.On("PUT", "/app/clientc42",
+            {.body = R"({"balancePoint": 100, "balanceTicket": 9})", .hold = true});
   MoneyManager::AddTickets(5);
   ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
   MoneyManager::RemoveTickets(2);
@@ -180,7 +186,10 @@ TEST_F(WalletTest, AReplayedEntryTakesTheBackendsBalances) {
     bool error;
     int coins;
   } cases[] = {
-      {{.body = R"({"balancePoint": 300, "balanceTicket": 2, "applied": false})"}, true, false, 300},
+      {{.body = R"({"balancePoint": 300, "balanceTicket": 2, "applied": false})"},
+       true,
+       false,
+       300},
       {{.body = "not json"}, true, true, 300},
       {{.status = 503, .body = "{}"}, false, false, 300},
   };
@@ -198,6 +207,25 @@ TEST_F(WalletTest, AReplayedEntryTakesTheBackendsBalances) {
   }
   EXPECT_EQ(server.RequestsTo("/app/client/currency").back().body, entry);
   EXPECT_EQ(h.store().GetInt(keys::kKivocoins), 300);
+}
+
+TEST_F(WalletTest, AFailedBalanceLoadIsAskedAgainWithAGrowingPauseAndOnTheNextScreen) {
+  server.On("GET", "/app/client", {.status = 500});
+  Layout(kWalletScene);
+  ASSERT_TRUE(h.WaitFor([] { return MoneyManager::failedLoads() == 1; }));
+  // The first retry comes after its pause, the second after twice that.
+  ASSERT_TRUE(h.WaitFor([] { return MoneyManager::failedLoads() == 2; }));
+  EXPECT_EQ(server.RequestsTo("/app/client").size(), 2u);
+  server.ClearRequests();
+  h.Advance(MoneyManager::kFirstRetrySeconds + 0.5);
+  EXPECT_TRUE(server.RequestsTo("/app/client").empty());
+
+  // A new screen asks at once.
+  server.On("GET", "/app/client", {.body = R"({"balancePoint": 100, "balanceTicket": 4})"});
+  ASSERT_TRUE(h.LoadScene("Gallery"));
+  ASSERT_TRUE(h.WaitFor([] { return MoneyManager::coins == 100; }));
+  EXPECT_EQ(MoneyManager::failedLoads(), 0);
+  EXPECT_EQ(MoneyManager::tickets, 4);
 }
 
 }  // namespace kivo::test

@@ -5,6 +5,7 @@
 
 #include "engine/net/http_client.h"
 #include "engine/runtime/layout.h"
+#include "rooms/money_manager.h"
 
 namespace kivo::test {
 
@@ -29,6 +30,8 @@ Harness::Harness(std::string assetsDir)
       world_(std::make_unique<World>(std::move(assetsDir))) {
   LocalStore::Install(store_.get());
   world_->time().SetClock(clock_);
+  // Class-wide state of the run starts afresh with every harness.
+  MoneyManager::ResetRunState();
 }
 
 void Harness::ReopenStore() {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/store/local_store.h"
-#include "tests/support/child_process.h"
 #include "engine/text/arabic_fixer.h"
+#include "tests/support/child_process.h"
 
 namespace kivo::test {
 namespace {
@@ -49,8 +49,9 @@ class RoomsEndToEnd : public ::testing::Test {
   // A data folder with the demo player signed in, as the sign-in screen leaves it.
   fs::path SignedInDataDir(const std::string& name) {
     httplib::Client client(url_);
-    auto answer = client.Post("/api/auth/authenticate/CLIENT",
-                              R"({"email":"demo@kivo.test","password":"kivo1234"})", "application/json");
+    auto answer =
+        client.Post("/api/auth/authenticate/CLIENT",
+                    R"({"email":"demo@kivo.test","password":"kivo1234"})", "application/json");
     EXPECT_TRUE(answer && answer->status == 200);
     auto j = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
     token_ = j.value("token", "");
@@ -100,8 +101,8 @@ std::string Script(const std::string& firstRoom, bool paging) {
   line("wait-until-visible Canvas/Pages/MainPage/Games/Tiles/RoomGameTile 15");
   line("wait 1");
   // The demo player's balances, and the rooms in the chosen language.
-  line("expect-text Canvas/Header/Coins/Value 1000");
-  line("expect-text Canvas/Header/Tickets/Value 20");
+  line("expect-text Canvas/Header/Coins/CoinsText 1000");
+  line("expect-text Canvas/Header/Tickets/TicketsText 20");
   line("expect-text " + std::string(kFirstCard) + "/Name " + firstRoom);
   line("screenshot SHOT_lists.png");
   // To the end of the first 50 rooms, in flings each left to glide: the second page follows.
@@ -127,7 +128,9 @@ std::string Script(const std::string& firstRoom, bool paging) {
   line("wait 0.5");  // shown cards are laid out from the next frame on
   line("tap " + std::string(kFirstCurrentCard));
   line("wait-until-visible Canvas/Pages/ContinueGameRoomPage 5");
-  line("expect-text Canvas/Pages/ContinueGameRoomPage/Body/Details/Viewport/Content/Fees/Coins/Value 50");
+  line(
+      "expect-text "
+      "Canvas/Pages/ContinueGameRoomPage/Body/Details/Viewport/Content/Fees/Coins/Value 50");
   line("wait 1");
   line("screenshot SHOT_room.png");
   return s;
@@ -151,8 +154,10 @@ TEST_F(RoomsEndToEnd, MainScreenListsPagesAndRoomPagesInEnglishAndArabic) {
     ASSERT_TRUE(rooms && rooms->status == 200);
     std::string name = nlohmann::json::parse(rooms->body)[0]["product"]["productName"];
     if (lang == "AR") name = text::ArabicFixer::Fix(name, true);
-    std::string script = WithShots(Script(name, lang == "EN"), (shots_ / ("rooms_" + lang + "_")).string());
-    EXPECT_EQ(RunApp(data, lang, script, output), 0) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    std::string script =
+        WithShots(Script(name, lang == "EN"), (shots_ / ("rooms_" + lang + "_")).string());
+    EXPECT_EQ(RunApp(data, lang, script, output), 0)
+        << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     for (const char* shot : {"lists", "description", "room"})
       EXPECT_TRUE(fs::exists(shots_ / ("rooms_" + lang + "_" + shot + ".png"))) << shot;
   }
@@ -166,10 +171,11 @@ TEST_F(RoomsEndToEnd, AGuestSeesTheRoomsInFrenchAndNoRoomsOfTheirOwn) {
   for (const std::string& l :
        {"wait-until-visible " + std::string(kFirstCard) + " 15",
         std::string("wait-until-visible Canvas/Pages/MainPage/Games/Tiles/RoomGameTile 15"),
-        std::string("wait 1"), std::string("expect-text Canvas/Header/Coins/Value 0"),
-        std::string("expect-text Canvas/Header/Tickets/Value 0"),
+        std::string("wait 1"), std::string("expect-text Canvas/Header/Coins/CoinsText 0"),
+        std::string("expect-text Canvas/Header/Tickets/TicketsText 0"),
         std::string("tap Canvas/Pages/MainPage/Rooms/Tabs/Tab2"),
-        std::string("wait-until-visible Canvas/Pages/MainPage/Rooms/SwipeArea/CurrentRooms/Empty 5"),
+        std::string(
+            "wait-until-visible Canvas/Pages/MainPage/Rooms/SwipeArea/CurrentRooms/Empty 5"),
         std::string("wait 0.5"), "screenshot " + Shot("rooms_FR_guest")})
     script += l + "\n";
   std::string output;

@@ -11,10 +11,13 @@
 
 #include "engine/runtime/component.h"
 #include "engine/runtime/object.h"
+#include "rooms/room_entry.h"
 
 namespace kivo {
 
 class MainUiManager;
+class GameRoomManager;
+class SpawnManagerGameDescription;
 
 class GameManager : public Component {
   KIVO_COMPONENT(GameManager)
@@ -26,14 +29,13 @@ class GameManager : public Component {
   Ref<Object> GameRoomPage;
   Ref<Object> continueGameRoomPage;
   Ref<Object> ClosedGameRoomPage;
-  // The room screens' managers; their types come with the room pages.
-  Ref<Component> myGameRoomManager;
-  Ref<Component> myContinueGameRoomManager;
-  Ref<Component> mySpawnManagerGameDescription;
+  Ref<GameRoomManager> myGameRoomManager;
+  Ref<GameRoomManager> myContinueGameRoomManager;
+  Ref<SpawnManagerGameDescription> mySpawnManagerGameDescription;
   Ref<MainUiManager> myMainUiManager;
-  Ref<Component> myParticipationManager;
-  Ref<Component> endlessParticipationManager;
-  Ref<Component> closedRoomDetails;
+  Ref<RoomParticipation> myParticipationManager;
+  Ref<RoomParticipation> endlessParticipationManager;
+  Ref<ClosedRoomDetailsPage> closedRoomDetails;
   // Locale codes; their display names are what the store keeps under "appLanguage".
   std::string localeEN = "EN";
   std::string localeFR = "FR";

@@ -1,10 +1,12 @@
-#include "core/game_manager.h"
+#include "rooms/game_manager.h"
 
 #include "core/main_ui_manager.h"
 #include "core/store_keys.h"
 #include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"
 #include "engine/text/localization.h"
+#include "rooms/game_room_manager.h"
+#include "rooms/spawn_manager_game_description.h"
 
 namespace kivo {
 

@@ -1,23 +1,21 @@
 #pragma once
 // Page-by-page loading of one list: when its scroll view reaches the end of the list, the next
-// page is asked for, after a pause, with a loading indicator at the end of the list. One page
-// load runs at a time; a failed page switches the paging off for as long as the screen lives.
+// page is asked of the list's page source, after the source's pause, with a loading row at the
+// end of the list when the source shows one. One page load runs at a time; a failed page
+// switches the paging off for as long as the screen lives. The mode flags pick the source
+// among the five references.
 //
 // Layout, beside the list's scroll view:
 //   {"type": "PaginationSystem", "myScroll": "@../Scroll#ScrollRect", "isNewArrivals": true,
-//    "myNewArrivalsFiller": "@...#FillNewArrivals", "content": "@../Scroll/Viewport/Content",
+//    "myNewArrivalsFiller": "@RoomLists", "content": "@../Scroll/Viewport/Content",
 //    "loadingTemplate": "@prefab:RoomLoadingRow"}
-// The leaderboard, history and winners pages plug in by their operations
-// ("UpdateLeaderboardDisplay", "GetUserHistory", "GetWinners", "AdjustContentHeight").
+#include "core/page_source.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/layout.h"
 #include "engine/runtime/object.h"
 #include "engine/ui/scroll_rect.h"
 
 namespace kivo {
-
-class FillNewArrivals;
-class FillClosedGames;
 
 class PaginationSystem : public Component {
   KIVO_COMPONENT(PaginationSystem)
@@ -28,11 +26,11 @@ class PaginationSystem : public Component {
   int pageNumber = 0;
   int paginationSize = kDefaultPageSize;
   float scrollThreshold = 0.9f;
-  Ref<Component> myLeaderboardManager;
-  Ref<FillNewArrivals> myNewArrivalsFiller;
-  Ref<FillClosedGames> myClosedGamesFiller;
-  Ref<Component> myHistoryManager;
-  Ref<Component> myWinnersManager;
+  Ref<PageSource> myLeaderboardManager;
+  Ref<PageSource> myNewArrivalsFiller;
+  Ref<PageSource> myClosedGamesFiller;
+  Ref<PageSource> myHistoryManager;
+  Ref<PageSource> myWinnersManager;
   bool isLoadingPage = false;
   float previousScrollSize = 1;
   bool isLeaderboard = false;
@@ -75,10 +73,12 @@ class PaginationSystem : public Component {
   void SwitchOff();
   bool switchedOff() const { return switchedOff_; }
   void RemoveLoadingIndicator();
+  // The source the mode flags pick; null when its reference is not set.
+  PageSource* Source() const;
 
  private:
   Task<> LoadPage();
-  Task<> WaitForFiller(bool newArrivals);
+  void ShowLoadingRow();
   TaskHandle loadPageTask_;
   int listener_ = 0;
   bool switchedOff_ = false;
