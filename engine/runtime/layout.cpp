@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/runtime/layers.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
@@ -293,7 +294,6 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
     return &*it;
   };
   auto isString = [](const nlohmann::json& v) { return v.is_string(); };
-  auto isInt = [](const nlohmann::json& v) { return v.is_number_integer(); };
   auto isBool = [](const nlohmann::json& v) { return v.is_boolean(); };
   auto isNum = [](const nlohmann::json& v) { return v.is_number(); };
   auto isVec = [](const nlohmann::json& v) {
@@ -302,7 +302,12 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
   };
   if (auto* v = get("name", isString, "a text")) raw->name_ = v->get<std::string>();
   if (auto* v = get("tag", isString, "a text")) raw->tag_ = v->get<std::string>();
-  if (auto* v = get("layer", isInt, "an integer")) raw->layer_ = v->get<int>();
+  auto isLayer = [](const nlohmann::json& v) {
+    return v.is_number_integer() || (v.is_string() && Layers::IndexOf(v.get<std::string>()) >= 0);
+  };
+  if (auto* v = get("layer", isLayer, "a layer index or name")) {
+    raw->layer_ = v->is_string() ? Layers::IndexOf(v->get<std::string>()) : v->get<int>();
+  }
   if (auto* v = get("active", isBool, "true or false")) raw->activeSelf_ = v->get<bool>();
   if (auto* v = get("position", isVec, "[x, y]")) ReadVec2(*v, raw->localPosition_);
   if (auto* v = get("rotation", isNum, "a number")) raw->localRotation_ = v->get<float>();
