@@ -66,6 +66,7 @@ int RunApp(const AppOptions& o) {
   if (!o.dataDir.empty()) settings.Set("dataDir", o.dataDir);
   if (!o.baseUrl.empty()) settings.Set("baseUrl", o.baseUrl);
   if (!o.locale.empty()) settings.Set("locale", o.locale);
+  if (!o.seed.empty()) settings.Set("seed", o.seed);
   std::string dataDir = settings.GetOr("dataDir", DefaultDataDir());
   Settings::Install(settings);
   Constants::LoadFromSettings();
