@@ -22,9 +22,7 @@ void SpriteRenderer::FollowAnimator() {
   const std::string& frame = animator->CurrentSpriteFrame();
   if (frame.empty() || frame == shownFrame_) return;
   shownFrame_ = frame;
-  std::shared_ptr<const Sprite> next;
-  if (sheet) next = sheet->Find(frame);
-  else next = LoadSprite(frame);
+  std::shared_ptr<const Sprite> next = sheet ? sheet->Find(frame) : LoadSprite(frame);
   if (!next) {
     if (missingFrames_.insert(frame).second)
       log::Warning("SpriteRenderer on \"" + object().Path() + "\": no frame \"" + frame + "\"" +
