@@ -127,6 +127,7 @@ int RunApp(const AppOptions& o) {
     hooks.realTime = [start] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    if (o.fixedDt) hooks.frameSeconds = *o.fixedDt;
     driver = std::make_unique<Driver>(world, &store, std::move(hooks), std::move(steps));
   }
 

@@ -3,13 +3,15 @@
 // frame at a time. It works headless and in a window. A failed step stops the script with a
 // line naming the step, what was expected and what was found.
 //
-//   wait SECONDS | frames N | tap PATH | swipe X1 Y1 X2 Y2 [SECONDS] | type PATH TEXT
+//   wait SECONDS | frames N | tap PATH | touch X Y | swipe X1 Y1 X2 Y2 [SECONDS] | type PATH TEXT
 //   key back|enter|tab | expect-text PATH TEXT | expect-visible PATH | expect-hidden PATH
 //   expect-scene NAME | wait-until-scene NAME [SECONDS] | wait-until-visible PATH [SECONDS]
 //   store-set KEY VALUE | store-get KEY | dump-store FILE | screenshot FILE | expect-log TEXT
 //
-// PATH is an object path in the active scene or among the long-lived objects; swipe points
-// are canvas units; bounds are seconds of real time (10 by default); "#" starts a comment.
+// PATH is an object path in the active scene or among the long-lived objects; touch and swipe
+// points are canvas units (a touch presses for one frame, as a tap on the game does); bounds
+// are seconds of real time (10 by default), or of game frames when frameSeconds is set, so
+// that a run under --fixed-dt waits the same frames every time; "#" starts a comment.
 // A word with spaces is written in double quotes: tap "Canvas/List/Item Label".
 #include <functional>
 #include <memory>
@@ -42,6 +44,8 @@ struct DriverHooks {
   std::function<std::optional<std::string>(Object&)> textOf;  // a label's or a field's text
   std::function<bool(const std::string&)> screenshot;
   std::function<double()> realTime;  // seconds; the world's real clock by default
+  // Above 0, every wait counts game frames of this many seconds instead of real time.
+  double frameSeconds = 0;
 };
 
 class Driver {

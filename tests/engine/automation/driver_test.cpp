@@ -41,7 +41,7 @@ struct DriverFixture : ::testing::Test {
   std::map<std::string, std::string> texts;
   LocalStore* store = &h.store();
 
-  Driver Make(const std::string& script) {
+  Driver Make(const std::string& script, double frameSeconds = 0) {
     std::vector<ScriptStep> steps;
     std::string err;
     EXPECT_TRUE(ParseScript(script, steps, err)) << err;
@@ -59,6 +59,7 @@ struct DriverFixture : ::testing::Test {
       if (it == texts.end()) return std::nullopt;
       return it->second;
     };
+    hooks.frameSeconds = frameSeconds;
     return Driver(h.world(), store, hooks, std::move(steps));
   }
 
@@ -139,6 +140,37 @@ TEST_F(DriverFixture, SwipeMovesThePrimaryPointerOverTime) {
   EXPECT_EQ(seen.front(), (Vec2{100, 200}));
   EXPECT_EQ(seen.back(), (Vec2{700, 200}));
   EXPECT_GT(seen[seen.size() / 2].x, 100);
+}
+
+TEST_F(DriverFixture, TouchBeginsInExactlyOneFrameAtItsCanvasPoint) {
+  int began = 0;
+  Vec2 where;
+  h.world().AddFrameHook(FramePhase::Input, [&] {
+    for (auto& t : h.world().input().touches())
+      if (t.phase == TouchPhase::Began) {
+        ++began;
+        where = t.position;
+      }
+  });
+  auto d = Make("touch 720 300\nframes 3");
+  ASSERT_EQ(Run(d), Driver::Status::Passed) << d.failure();
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(where, (Vec2{720, 300}));
+  EXPECT_FALSE(h.world().input().PointerHeld());
+}
+
+TEST_F(DriverFixture, WithAFrameLengthEveryWaitCountsGameFrames) {
+  // Frames drawn slowly or quickly in real time wait the same number of frames.
+  for (double frameDt : {0.005, 0.05}) {
+    auto d = Make("wait 1\nwait-until-visible Canvas/Never 0.1", 0.02);
+    int frames = 0;
+    while (d.Tick() == Driver::Status::Running && frames < 1000) {
+      ++frames;
+      h.Step(frameDt);
+    }
+    EXPECT_EQ(d.status(), Driver::Status::Failed);
+    EXPECT_EQ(frames, 55) << "at " << frameDt << " s a frame";
+  }
 }
 
 }  // namespace kivo::test
