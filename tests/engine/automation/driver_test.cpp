@@ -1,10 +1,10 @@
+#include "engine/automation/driver.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
-#include "engine/automation/driver.h"
 #include "engine/store/local_store.h"
 #include "tests/support/harness.h"
 
@@ -13,9 +13,10 @@ namespace kivo::test {
 TEST(Script, ParsesStepsAndRefusesBadLines) {
   std::vector<ScriptStep> steps;
   std::string err;
-  ASSERT_TRUE(ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n"
-                          "type \"Canvas/Item Label\" two words\n",
-                          steps, err))
+  ASSERT_TRUE(
+      ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n"
+                  "type \"Canvas/Item Label\" two words\n",
+                  steps, err))
       << err;
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[1].args, (std::vector<std::string>{"Canvas/Name", "Jane Doe "}));
@@ -115,7 +116,8 @@ TEST_F(DriverFixture, AFailedStepNamesTheStepTheExpectationAndTheFinding) {
     const char* script;
     const char* failure;
   } cases[] = {
-      {"tap Canvas/Missing", "line 1 \"tap Canvas/Missing\": expected an object at \"Canvas/Missing\", found none"},
+      {"tap Canvas/Missing",
+       "line 1 \"tap Canvas/Missing\": expected an object at \"Canvas/Missing\", found none"},
       {"expect-scene Main", "expected scene \"Main\", found \"\""},
       {"wait-until-scene Main 1", "expected scene \"Main\" within 1 s, found \"\""},
       {"expect-visible Canvas/Nope", "expected \"Canvas/Nope\" visible, found no such object"},
