@@ -5,6 +5,7 @@
 
 #include "engine/physics/collider2d.h"
 #include "engine/physics/contact2d.h"
+#include "engine/physics/physics_debug_draw.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody2d.h"
 #include "engine/runtime/layers.h"
@@ -311,6 +312,26 @@ TEST_F(PhysicsTest, LayoutsWithBadPhysicsSettingsAreRefused) {
   }
   std::string error;
   EXPECT_EQ(h.LoadLayout(R"({"name": "X", "layer": "Lava"})", &error), nullptr);
+}
+
+TEST_F(PhysicsTest, TheDebugDrawOutlinesEveryColliderPartInItsKindsColour) {
+  Object* root =
+      Load(R"({"name": "Level", "components": [{"type": "PhysicsDebugDraw"}], "children": [
+    {"name": "Wall", "components": [{"type": "BoxCollider2D"}]},
+    {"name": "Coin", "components": [{"type": "CircleCollider2D", "isTrigger": true}]},
+    {"name": "Hero", "components": [{"type": "Rigidbody2D"}, {"type": "CapsuleCollider2D"}]}]})");
+  DrawList list;
+  root->GetComponent<PhysicsDebugDraw>()->Draw(list);
+  int blue = 0, yellow = 0, green = 0;
+  for (const DrawItem& item : list.items()) {
+    EXPECT_EQ(item.space, DrawSpace::World);
+    blue += item.color == Color{0.3f, 0.6f, 1, 1};
+    yellow += item.color == Color{1, 0.85f, 0.1f, 1};
+    green += item.color == Color{0.2f, 1, 0.3f, 1};
+  }
+  EXPECT_EQ(blue, 4);            // the wall's four sides
+  EXPECT_EQ(yellow, 24);         // the coin's circle
+  EXPECT_EQ(green, 4 + 2 * 24);  // the capsule's box and two caps
 }
 
 }  // namespace kivo::test
