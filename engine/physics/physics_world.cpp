@@ -165,7 +165,15 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
 
   // ---- Delivery (after the step, or at once when a collider leaves) ----
 
+  static bool Dying(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+      if (p->IsDestroying()) return true;
+    return false;
+  }
+
   static void Send(Object& target, const Contact2D& contact, bool enter, bool trigger) {
+    // A tree on its way out (a scene being left, say) hears nothing more.
+    if (Dying(target)) return;
     std::vector<Ref<Component>> comps;
     comps.reserve(target.components().size());
     for (auto& c : target.components()) comps.emplace_back(c.get());

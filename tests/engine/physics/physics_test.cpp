@@ -19,6 +19,8 @@ class ContactProbe : public Component {
   KIVO_COMPONENT(ContactProbe)
  public:
   std::vector<std::string> seen;
+  // Also written here when set, for probes that do not outlive the test.
+  static inline std::vector<std::string>* alsoTo = nullptr;
   LayerMask mask = LayerMask::None();
   template <class V>
   void Fields(V& v) {
@@ -32,6 +34,7 @@ class ContactProbe : public Component {
  private:
   void Note(const char* what, const Contact2D& c) {
     seen.push_back(std::string(what) + " " + c.object->name());
+    if (alsoTo) alsoTo->push_back(seen.back());
   }
 };
 KIVO_REGISTER_COMPONENT(ContactProbe)
@@ -138,6 +141,24 @@ TEST_F(PhysicsTest, LeavingTheSimulationDeliversTheExitsAtOnce) {
     for (int i = 0; i < 5; ++i) fresh.Step(fresh.world().time().fixedDeltaTime);
     EXPECT_EQ(probe.seen, c.heroSees);
   }
+}
+
+TEST_F(PhysicsTest, ATreeThatGoesAsAWholeHearsNoExits) {
+  Object* level = Load(R"({"name": "Level", "children": [
+    {"name": "Coin", "components": [{"type": "CircleCollider2D", "isTrigger": true}]},
+    {"name": "Hero", "components": [{"type": "Rigidbody2D", "gravityScale": 0},
+      {"type": "CircleCollider2D"}, {"type": "ContactProbe"}]}]})");
+  Steps();
+  auto& probe = ProbeOf("Level/Hero");
+  ASSERT_EQ(probe.seen, (Seen{"enter-trigger Coin"}));
+  // As when its scene is left: the hero must not react to the coin's going.
+  Seen heard;
+  ContactProbe::alsoTo = &heard;
+  h.world().Destroy(level);
+  h.Step(0);
+  ContactProbe::alsoTo = nullptr;
+  EXPECT_EQ(h.Find("Level"), nullptr);
+  EXPECT_TRUE(heard.empty()) << heard.front();
 }
 
 TEST_F(PhysicsTest, AColliderRebuiltForScaleOrFlipKeepsItsContacts) {
