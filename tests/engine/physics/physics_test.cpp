@@ -101,6 +101,38 @@ TEST_F(PhysicsTest, ContactsOfOneStepArriveInTheOrderTheCollidersWereMade) {
   EXPECT_EQ(ProbeOf("Mover").seen, (Seen{"enter-trigger B", "enter-trigger A"}));
 }
 
+TEST_F(PhysicsTest, TwoRunsOfOneSceneGiveTheSameTrace) {
+  auto run = [] {
+    Harness fresh;
+    std::string json = R"({"roots": [{"name": "Floor", "position": [0, -1], "components": [
+      {"type": "BoxCollider2D", "size": [20, 1]}]})";
+    for (int i = 0; i < 30; ++i)
+      json += R"(, {"name": "B)" + std::to_string(i) + R"(", "position": [)" +
+              std::to_string(i % 5 * 0.7 - 1.4) + ", " + std::to_string(i / 5 * 0.9 + 0.5) +
+              R"(], "components": [{"type": "Rigidbody2D"}, {"type": ")" +
+              (i % 2 ? "CircleCollider2D" : "CapsuleCollider2D") +
+              R"("}, {"type": "ContactProbe"}]})";
+    json += "]}";
+    std::string error;
+    EXPECT_NE(fresh.LoadLayout(json, &error), nullptr) << error;
+    std::vector<std::string> trace;
+    for (int step = 0; step < 120; ++step) {
+      fresh.Step(fresh.world().time().fixedDeltaTime);
+      for (int i = 0; i < 30; ++i) {
+        Object* o = fresh.world().Find("B" + std::to_string(i));
+        auto& seen = o->GetComponent<ContactProbe>()->seen;
+        trace.push_back(std::to_string(o->Position().x) + "," + std::to_string(o->Position().y));
+        trace.insert(trace.end(), seen.begin(), seen.end());
+        seen.clear();
+      }
+    }
+    return trace;
+  };
+  auto first = run();
+  EXPECT_EQ(first, run());
+  EXPECT_GT(first.size(), 120u * 30u);  // the pile did touch
+}
+
 TEST_F(PhysicsTest, LeavingTheSimulationDeliversTheExitsAtOnce) {
   struct Case {
     const char* name;
