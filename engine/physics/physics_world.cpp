@@ -87,6 +87,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     Vec2 velA, velB;
   };
   std::vector<Event> pending;
+  int inLimbo = 0;            // pairs waiting for the next step's verdict
   bool keepContacts = false;  // contacts ending now belong to a rebuild
   bool silent = false;        // contacts ending now belong to teardown: no exits
   bool delivering = false;
@@ -139,6 +140,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     if (p.limbo) {
       // A rebuilt collider touches again what it touched: the contact goes on.
       p.limbo = false;
+      --inLimbo;
       return;
     }
     p.a.Reset(a);
@@ -156,6 +158,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
     auto it = pairs.find(key);
     if (it == pairs.end() || --it->second.touching > 0) return;
     if (keepContacts) {
+      if (!it->second.limbo) ++inLimbo;
       it->second.limbo = true;
       return;
     }
@@ -231,6 +234,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
 
   // Pairs whose rebuild found no contact again end now.
   void EndLimbo(Collider2D* only) {
+    if (inLimbo == 0) return;
     for (auto it = pairs.begin(); it != pairs.end();) {
       Pair& p = it->second;
       bool mine = !only || p.a == only || p.b == only;
@@ -250,6 +254,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
           e.velB = K(rb->body_->GetLinearVelocity());
         pending.push_back(std::move(e));
       }
+      --inLimbo;
       it = pairs.erase(it);
     }
   }
