@@ -66,6 +66,7 @@ int RunApp(const AppOptions& o) {
   if (!o.dataDir.empty()) settings.Set("dataDir", o.dataDir);
   if (!o.baseUrl.empty()) settings.Set("baseUrl", o.baseUrl);
   if (!o.locale.empty()) settings.Set("locale", o.locale);
+  if (!o.seed.empty()) settings.Set("seed", o.seed);
   std::string dataDir = settings.GetOr("dataDir", DefaultDataDir());
   Settings::Install(settings);
   Constants::LoadFromSettings();
@@ -126,6 +127,7 @@ int RunApp(const AppOptions& o) {
     hooks.realTime = [start] {
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
+    if (o.fixedDt) hooks.frameSeconds = *o.fixedDt;
     driver = std::make_unique<Driver>(world, &store, std::move(hooks), std::move(steps));
   }
 

@@ -16,7 +16,8 @@ std::string UsageText() {
          "  --script FILE          run an automation script; exit 0 when it passes, 1 when not\n"
          "  --screenshot FILE      PNG of the screen once the scene settles, or at the script's end\n"
          "  --size WxH             window or screenshot size (default 450x800)\n"
-         "  --fixed-dt SECONDS     every frame advances the clocks by exactly this much\n";
+         "  --fixed-dt SECONDS     every frame advances the clocks by exactly this much\n"
+         "  --seed N               seed of the game's random numbers (the \"seed\" setting)\n";
 }
 
 static bool ParseSize(const std::string& s, int& w, int& h) {
@@ -70,6 +71,15 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
         return false;
       }
       o.fixedDt = d;
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      uint64_t n = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || p != v.data() + v.size()) {
+        error = "--seed takes a whole number, for example 42";
+        return false;
+      }
+      o.seed = v;
     } else {
       error = "unknown option " + a;
       return false;

@@ -18,6 +18,7 @@ struct AppOptions {
   int width = 450;
   int height = 800;
   std::optional<double> fixedDt;
+  std::string seed;  // the game random seed, a whole number
   bool help = false;
 };
 

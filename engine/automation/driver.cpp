@@ -22,6 +22,7 @@ struct VerbSpec {
 // The last argument of type/expect-text/store-set/expect-log is the rest of the line.
 constexpr VerbSpec kVerbs[] = {
     {"wait", 1, 1},          {"frames", 1, 1},           {"tap", 1, 1},
+    {"touch", 2, 2},
     {"swipe", 4, 5},         {"type", 2, -1},            {"key", 1, 1},
     {"expect-text", 2, -1},  {"expect-visible", 1, 1},   {"expect-hidden", 1, 1},
     {"expect-scene", 1, 1},  {"wait-until-scene", 1, 2}, {"wait-until-visible", 1, 2},
@@ -107,6 +108,8 @@ Driver::Driver(World& world, LocalStore* store, DriverHooks hooks, std::vector<S
 Driver::~Driver() = default;
 
 double Driver::Now() const {
+  if (hooks_.frameSeconds > 0)
+    return static_cast<double>(world_.time().frameCount) * hooks_.frameSeconds;
   return hooks_.realTime ? hooks_.realTime() : world_.time().unscaledTime;
 }
 
@@ -169,6 +172,17 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
     Object* o = object(a[0]);
     if (!o) return true;
     if (!hooks_.tap || !hooks_.tap(*o)) Fail(s, "a pressable object", "it cannot be tapped");
+    return true;
+  }
+  if (v == "touch") {
+    Vec2 at{static_cast<float>(number(0, 0)), static_cast<float>(number(1, 0))};
+    if (status_ != Status::Running) return true;
+    // Down now, up after one frame: the touch begins in exactly one frame.
+    if (first) {
+      world_.input().PointerDown(0, at);
+      return false;
+    }
+    world_.input().PointerUp(0, at);
     return true;
   }
   if (v == "swipe") {

@@ -3,16 +3,18 @@
 // frame at a time. It works headless and in a window. A failed step stops the script with a
 // line naming the step, what was expected and what was found.
 //
-//   wait SECONDS | frames N | tap PATH | swipe X1 Y1 X2 Y2 [SECONDS] | type PATH TEXT
+//   wait SECONDS | frames N | tap PATH | touch X Y | swipe X1 Y1 X2 Y2 [SECONDS] | type PATH TEXT
 //   key back|enter|tab | expect-text PATH TEXT | expect-visible PATH | expect-hidden PATH
 //   expect-scene NAME | wait-until-scene NAME [SECONDS] | wait-until-visible PATH [SECONDS]
 //   store-set KEY VALUE | store-get KEY | dump-store FILE | screenshot FILE | expect-log TEXT
 //
-// PATH is an object path in the active scene or among the long-lived objects; swipe points
-// are canvas units; "wait" and a swipe's length are seconds of the game clock, so a run with
-// --fixed-dt takes the same frames however busy the machine is; the bounds of the wait-until
-// steps are seconds of real time (10 by default), since they wait for something real; "#"
-// starts a comment.
+// PATH is an object path in the active scene or among the long-lived objects; touch and swipe
+// points are canvas units (a touch presses for one frame, as a tap on the game does); "wait"
+// and a swipe's length are seconds of the game clock, so a run with --fixed-dt takes the same
+// frames however busy the machine is; the bounds of the wait-until steps, which wait for
+// something real, are seconds of real time (10 by default), or of game frames when
+// frameSeconds is set (frames keep real pace there, so a busy machine only lengthens them);
+// "#" starts a comment.
 // A word with spaces is written in double quotes: tap "Canvas/List/Item Label".
 #include <functional>
 #include <memory>
@@ -45,6 +47,8 @@ struct DriverHooks {
   std::function<std::optional<std::string>(Object&)> textOf;  // a label's or a field's text
   std::function<bool(const std::string&)> screenshot;
   std::function<double()> realTime;  // seconds of the real clock; the world's unscaled time by default
+  // Above 0, the bounds of waits count game frames of this many seconds instead of real time.
+  double frameSeconds = 0;
 };
 
 class Driver {

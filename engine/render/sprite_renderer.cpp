@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/anim/animator.h"
+#include "engine/runtime/log.h"
 #include "engine/runtime/object.h"
 #include "engine/runtime/registry.h"
 
@@ -14,7 +16,24 @@ Vec2 SpriteRenderer::NaturalSize() const {
   return {sprite->rect.width / sprite->pixelsPerUnit, sprite->rect.height / sprite->pixelsPerUnit};
 }
 
+void SpriteRenderer::FollowAnimator() {
+  auto* animator = object().GetComponent<anim::Animator>();
+  if (!animator) return;
+  const std::string& frame = animator->CurrentSpriteFrame();
+  if (frame.empty() || frame == shownFrame_) return;
+  shownFrame_ = frame;
+  std::shared_ptr<const Sprite> next = sheet ? sheet->Find(frame) : LoadSprite(frame);
+  if (!next) {
+    if (missingFrames_.insert(frame).second)
+      log::Warning("SpriteRenderer on \"" + object().Path() + "\": no frame \"" + frame + "\"" +
+                   (sheet ? " in " + sheet.path : std::string()));
+    return;
+  }
+  sprite = SpriteRef(std::move(next));
+}
+
 void SpriteRenderer::Draw(DrawList& list) {
+  FollowAnimator();
   const Sprite* s = sprite.sprite.get();
   if (!s || !s->image || color.a <= 0) return;
   const Object& o = object();

@@ -4,8 +4,16 @@
 // scale, and it turns with the object. Sorted among world drawables by sortingLayer, then
 // sortingOrder (hierarchy order among equals). A sprite with nine-slice borders is drawn
 // nine-sliced to `size` (world units) when drawMode is Sliced.
+//
+// With an Animator on the same object, the renderer shows the animator's current frame: the
+// frame of that name in `sheet`, or, without a sheet, the picture at that asset path. A frame
+// the sheet lacks keeps the last sprite shown, with one warning per name.
+#include <set>
+#include <string>
+
 #include "engine/image/sprite_cache.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/sprite_sheet.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/math.h"
 
@@ -24,6 +32,7 @@ class SpriteRenderer : public Component, public Drawable {
   int sortingOrder = 0;
   DrawMode drawMode = DrawMode::Simple;
   Vec2 size{1, 1};  // Sliced: world units before the object's scale
+  SpriteSheetRef sheet;
 
   template <class V>
   void Fields(V& v) {
@@ -35,6 +44,7 @@ class SpriteRenderer : public Component, public Drawable {
     v.Field("sortingOrder", sortingOrder);
     v.Field("drawMode", drawMode);
     v.Field("size", size);
+    v.Field("sheet", sheet);
   }
 
   void Draw(DrawList& list) override;
@@ -45,6 +55,12 @@ class SpriteRenderer : public Component, public Drawable {
 
   // The sprite's size in world units at scale 1.
   Vec2 NaturalSize() const;
+  // Takes the animator's current frame, if there is an animator and its frame changed.
+  void FollowAnimator();
+
+ private:
+  std::string shownFrame_;
+  std::set<std::string, std::less<>> missingFrames_;
 };
 
 }  // namespace kivo

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/runtime/layers.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
@@ -272,6 +273,10 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
     obj = std::make_unique<Object>(world_, j.value("name", std::string("Object")));
   }
   Object* raw = obj.get();
+  if (build.sourceFile) {
+    raw->layoutSource_ = &j;
+    raw->layoutFile_ = build.sourceFile;
+  }
   if (parent) {
     // Linked for paths during the build; Attach makes it live.
     raw->parent_ = parent;
@@ -293,7 +298,6 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
     return &*it;
   };
   auto isString = [](const nlohmann::json& v) { return v.is_string(); };
-  auto isInt = [](const nlohmann::json& v) { return v.is_number_integer(); };
   auto isBool = [](const nlohmann::json& v) { return v.is_boolean(); };
   auto isNum = [](const nlohmann::json& v) { return v.is_number(); };
   auto isVec = [](const nlohmann::json& v) {
@@ -302,7 +306,12 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
   };
   if (auto* v = get("name", isString, "a text")) raw->name_ = v->get<std::string>();
   if (auto* v = get("tag", isString, "a text")) raw->tag_ = v->get<std::string>();
-  if (auto* v = get("layer", isInt, "an integer")) raw->layer_ = v->get<int>();
+  auto isLayer = [](const nlohmann::json& v) {
+    return v.is_number_integer() || (v.is_string() && Layers::IndexOf(v.get<std::string>()) >= 0);
+  };
+  if (auto* v = get("layer", isLayer, "a layer index or name")) {
+    raw->layer_ = v->is_string() ? Layers::IndexOf(v->get<std::string>()) : v->get<int>();
+  }
   if (auto* v = get("active", isBool, "true or false")) raw->activeSelf_ = v->get<bool>();
   if (auto* v = get("position", isVec, "[x, y]")) ReadVec2(*v, raw->localPosition_);
   if (auto* v = get("rotation", isNum, "a number")) raw->localRotation_ = v->get<float>();
@@ -355,6 +364,9 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
 std::optional<LayoutCache::Tree> LayoutCache::Build(const nlohmann::json& doc,
                                                     const std::string& file, std::string& error) {
   LayoutBuild build(world_, file);
+  // Files stay in the cache for the run; texts given by tests do not.
+  auto cached = files_.find(file);
+  if (cached != files_.end() && cached->second.get() == &doc) build.sourceFile = &cached->first;
   Tree tree;
   if (doc.is_object() && doc.contains("roots")) {
     if (!doc["roots"].is_array()) {
@@ -442,6 +454,43 @@ Object* LayoutCache::Instantiate(const std::string& prefabName, Object* parent) 
     return nullptr;
   }
   return Attach(std::move(*tree), parent).front();
+}
+
+Object* LayoutCache::Copy(const Object& original, Object* parent) {
+  if (!original.layoutSource_ || !original.layoutFile_) {
+    log::Error("\"" + original.Path() +
+               "\" was not built from a layout file, so it cannot be copied; make it a template "
+               "and instantiate that.");
+    return nullptr;
+  }
+  LayoutBuild build(world_, *original.layoutFile_);
+  build.sourceFile = original.layoutFile_;
+  auto copy = BuildObject(*original.layoutSource_, build, parent, 0);
+  if (copy) build.roots.push_back(copy.get());
+  build.RunDeferred();
+  if (copy && !build.HasErrors()) {
+    std::function<void(Object&)> check = [&](Object& o) {
+      for (auto& c : o.components_)
+        if (std::string e = c->DidLoadLayout(); !e.empty()) build.Error(&o, c->TypeName(), e);
+      for (auto& k : o.children_) check(*k);
+    };
+    check(*copy);
+  }
+  if (!copy || build.HasErrors()) {
+    log::Error("\"" + original.Path() + "\" could not be copied: " + build.ErrorText());
+    return nullptr;
+  }
+  copy->parent_ = nullptr;
+  copy->name_ = original.name_ + "(Clone)";
+  copy->tag_ = original.tag_;
+  copy->layer_ = original.layer_;
+  copy->activeSelf_ = original.activeSelf_;
+  copy->localPosition_ = original.localPosition_;
+  copy->localRotation_ = original.localRotation_;
+  copy->localScale_ = original.localScale_;
+  Tree tree;
+  tree.roots.push_back(std::move(copy));
+  return Attach(std::move(tree), parent).front();
 }
 
 }  // namespace kivo

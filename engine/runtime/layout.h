@@ -66,6 +66,9 @@ class LayoutBuild {
   Object* ResolveObject(std::string_view path, Object& from) const;
   Component* ResolveComponent(std::string_view path, Object& from, std::string& typeName) const;
   std::vector<Object*> roots;
+  // Set when the document stays for the run (a cached file; this is its name there): objects
+  // remember their entry in it, so that they can be copied later.
+  const std::string* sourceFile = nullptr;
   // Where assets are, for value types that check files exist.
   const std::string& assetsDir() const;
 
@@ -127,6 +130,12 @@ class LayoutCache {
   // null with a logged error when the prefab does not load.
   Object* Instantiate(const PrefabRef& prefab, Object* parent);
   Object* Instantiate(const std::string& prefabName, Object* parent);
+  // A copy of a live object built from a layout file: its entry (with its template and
+  // overrides) is built again under parent (null: a scene root), and the copy takes the
+  // original's name plus "(Clone)", tag, layer, active flag and local transform. Component
+  // settings are the layout's, not changes made since. Null with a logged error for an object
+  // made in code or from text.
+  Object* Copy(const Object& original, Object* parent);
   // Parses a file once; null with the error when it is missing or not JSON.
   const nlohmann::json* File(const std::string& relativePath, std::string& error);
   // Checks that a prefab file exists and parses.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/runtime/log.h"
 #include "engine/runtime/world.h"
 
@@ -47,6 +49,12 @@ void Component::StopAllTasks() {
 // ---- Object ----
 
 Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+std::string Object::PrefabName() const {
+  if (!layoutSource_ || !layoutSource_->is_object()) return {};
+  auto it = layoutSource_->find("prefab");
+  return it != layoutSource_->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 Object::~Object() {
   // Children and components go first, deepest first; callbacks already ran.

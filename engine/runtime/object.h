@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/runtime/component.h"
 #include "engine/runtime/math.h"
 #include "engine/runtime/ref.h"
@@ -88,6 +90,9 @@ class Object {
   Component* AddComponentRaw(std::unique_ptr<Component> c, std::string_view typeName,
                              uint32_t flags);
 
+  // The template this object is an instance of ("" when none), from its layout entry.
+  std::string PrefabName() const;
+
   bool IsDestroying() const { return destroying_; }
   const Lifetime& Life() const { return life_; }
 
@@ -113,6 +118,9 @@ class Object {
   Vec2 localPosition_;
   float localRotation_ = 0;
   Vec2 localScale_{1, 1};
+  // The layout entry this object was built from, and its file, for copies.
+  const nlohmann::json* layoutSource_ = nullptr;
+  const std::string* layoutFile_ = nullptr;
   Lifetime life_;
 };
 

@@ -12,7 +12,7 @@ namespace kivo {
 
 // Keys the engine itself reads; the game passes its own to LoadEnvironment.
 static constexpr std::string_view kEngineKeys[] = {
-    "dataDir", "locale", "transferTimeout", "maxTextAnswer", "maxPictureAnswer",
+    "dataDir", "locale", "transferTimeout", "maxTextAnswer", "maxPictureAnswer", "seed",
 };
 
 std::string Settings::EnvironmentName(std::string_view key) {

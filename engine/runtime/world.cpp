@@ -122,6 +122,20 @@ std::vector<Object*> World::FindAllWithTag(std::string_view tag) const {
   return out;
 }
 
+Object* World::FindByName(std::string_view name, bool includeInactive) const {
+  std::function<Object*(Object&)> walk = [&](Object& o) -> Object* {
+    // A subtree being destroyed is gone for lookups.
+    if (o.destroying_ || (!includeInactive && !o.activeInHierarchy_)) return nullptr;
+    if (o.name_ == name) return &o;
+    for (auto& c : o.children_)
+      if (Object* found = walk(*c)) return found;
+    return nullptr;
+  };
+  for (Object* r : AllRoots())
+    if (Object* found = walk(*r)) return found;
+  return nullptr;
+}
+
 Object* World::FindWithTag(std::string_view tag) const {
   auto all = FindAllWithTag(tag);
   return all.empty() ? nullptr : all.front();

@@ -49,6 +49,9 @@ class World {
   // By path from a root of the active scene, then of the long-lived objects.
   Object* Find(std::string_view path) const;
   Object* FindWithTag(std::string_view tag) const;
+  // The first object of that name at any depth (depth first, the scene before the long-lived
+  // objects); active ones only unless includeInactive.
+  Object* FindByName(std::string_view name, bool includeInactive = false) const;
   std::vector<Object*> FindAllWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const;

@@ -8,7 +8,7 @@ TEST(Options, ParsesFlagsAndRefusesBadOnes) {
   AppOptions o;
   std::string err;
   ASSERT_TRUE(ParseOptions({"--headless", "--size", "720x1280", "--fixed-dt", "0.02", "--locale",
-                            "AR", "--scene", "Main", "--script", "s.txt", "--screenshot", "a.png"},
+                            "AR", "--scene", "Main", "--script", "s.txt", "--screenshot", "a.png", "--seed", "42"},
                            o, err))
       << err;
   EXPECT_TRUE(o.headless);
@@ -16,6 +16,7 @@ TEST(Options, ParsesFlagsAndRefusesBadOnes) {
   EXPECT_EQ(o.height, 1280);
   EXPECT_DOUBLE_EQ(*o.fixedDt, 0.02);
   EXPECT_EQ(o.locale, "AR");
+  EXPECT_EQ(o.seed, "42");
   struct Case {
     std::vector<std::string> args;
     const char* error;
@@ -23,6 +24,7 @@ TEST(Options, ParsesFlagsAndRefusesBadOnes) {
                {{"--locale", "DE"}, "--locale takes EN, FR or AR"},
                {{"--fixed-dt", "-1"}, "--fixed-dt takes seconds"},
                {{"--scene"}, "--scene needs a value"},
+               {{"--seed", "-3"}, "--seed takes a whole number"},
                {{"--fly"}, "unknown option --fly"}};
   for (auto& c : cases) {
     AppOptions bad;

@@ -1,10 +1,10 @@
+#include "engine/automation/driver.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
-#include "engine/automation/driver.h"
 #include "engine/store/local_store.h"
 #include "tests/support/harness.h"
 
@@ -13,9 +13,10 @@ namespace kivo::test {
 TEST(Script, ParsesStepsAndRefusesBadLines) {
   std::vector<ScriptStep> steps;
   std::string err;
-  ASSERT_TRUE(ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n"
-                          "type \"Canvas/Item Label\" two words\n",
-                          steps, err))
+  ASSERT_TRUE(
+      ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n"
+                  "type \"Canvas/Item Label\" two words\n",
+                  steps, err))
       << err;
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[1].args, (std::vector<std::string>{"Canvas/Name", "Jane Doe "}));
@@ -41,7 +42,7 @@ struct DriverFixture : ::testing::Test {
   std::map<std::string, std::string> texts;
   LocalStore* store = &h.store();
 
-  Driver Make(const std::string& script) {
+  Driver Make(const std::string& script, double frameSeconds = 0) {
     std::vector<ScriptStep> steps;
     std::string err;
     EXPECT_TRUE(ParseScript(script, steps, err)) << err;
@@ -59,6 +60,7 @@ struct DriverFixture : ::testing::Test {
       if (it == texts.end()) return std::nullopt;
       return it->second;
     };
+    hooks.frameSeconds = frameSeconds;
     return Driver(h.world(), store, hooks, std::move(steps));
   }
 
@@ -114,7 +116,8 @@ TEST_F(DriverFixture, AFailedStepNamesTheStepTheExpectationAndTheFinding) {
     const char* script;
     const char* failure;
   } cases[] = {
-      {"tap Canvas/Missing", "line 1 \"tap Canvas/Missing\": expected an object at \"Canvas/Missing\", found none"},
+      {"tap Canvas/Missing",
+       "line 1 \"tap Canvas/Missing\": expected an object at \"Canvas/Missing\", found none"},
       {"expect-scene Main", "expected scene \"Main\", found \"\""},
       {"wait-until-scene Main 1", "expected scene \"Main\" within 1 s, found \"\""},
       {"expect-visible Canvas/Nope", "expected \"Canvas/Nope\" visible, found no such object"},
@@ -139,6 +142,37 @@ TEST_F(DriverFixture, SwipeMovesThePrimaryPointerOverTime) {
   EXPECT_EQ(seen.front(), (Vec2{100, 200}));
   EXPECT_EQ(seen.back(), (Vec2{700, 200}));
   EXPECT_GT(seen[seen.size() / 2].x, 100);
+}
+
+TEST_F(DriverFixture, TouchBeginsInExactlyOneFrameAtItsCanvasPoint) {
+  int began = 0;
+  Vec2 where;
+  h.world().AddFrameHook(FramePhase::Input, [&] {
+    for (auto& t : h.world().input().touches())
+      if (t.phase == TouchPhase::Began) {
+        ++began;
+        where = t.position;
+      }
+  });
+  auto d = Make("touch 720 300\nframes 3");
+  ASSERT_EQ(Run(d), Driver::Status::Passed) << d.failure();
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(where, (Vec2{720, 300}));
+  EXPECT_FALSE(h.world().input().PointerHeld());
+}
+
+TEST_F(DriverFixture, WithAFrameLengthEveryWaitCountsGameFrames) {
+  // Frames drawn slowly or quickly in real time wait the same number of frames.
+  for (double frameDt : {0.005, 0.05}) {
+    auto d = Make("wait 1\nwait-until-visible Canvas/Never 0.1", 0.02);
+    int frames = 0;
+    while (d.Tick() == Driver::Status::Running && frames < 1000) {
+      ++frames;
+      h.Step(frameDt);
+    }
+    EXPECT_EQ(d.status(), Driver::Status::Failed);
+    EXPECT_EQ(frames, 55) << "at " << frameDt << " s a frame";
+  }
 }
 
 }  // namespace kivo::test
