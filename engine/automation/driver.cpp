@@ -113,6 +113,12 @@ double Driver::Now() const {
   return hooks_.realTime ? hooks_.realTime() : world_.time().unscaledTime;
 }
 
+double Driver::GameNow() const {
+  if (hooks_.frameSeconds > 0)
+    return static_cast<double>(world_.time().frameCount) * hooks_.frameSeconds;
+  return world_.time().unscaledTime;
+}
+
 Object* Driver::Resolve(const std::string& path) const { return world_.Find(path); }
 
 void Driver::Fail(const ScriptStep& s, const std::string& expected, const std::string& found) {
@@ -132,7 +138,7 @@ Driver::Status Driver::Tick() {
     if (first) {
       stepStarted_ = true;
       stepStart_ = Now();
-      stepStartGame_ = world_.time().unscaledTime;
+      stepStartGame_ = GameNow();
       stepStartFrame_ = world_.time().frameCount;
     }
     if (!RunStep(s, first)) break;  // waits for later frames
@@ -162,7 +168,7 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
 
   if (v == "wait") {
     double secs = number(0, 0);
-    return world_.time().unscaledTime - stepStartGame_ >= secs - 1e-9;
+    return GameNow() - stepStartGame_ >= secs - 1e-9;
   }
   if (v == "frames") {
     double n = number(0, 0);
@@ -196,7 +202,7 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
       input.PointerDown(0, from);
       return false;
     }
-    double t = secs > 0 ? (world_.time().unscaledTime - stepStartGame_) / secs : 1;
+    double t = secs > 0 ? (GameNow() - stepStartGame_) / secs : 1;
     if (t >= 1) {
       input.PointerMove(0, to);
       input.PointerUp(0, to);

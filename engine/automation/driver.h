@@ -69,7 +69,8 @@ class Driver {
   bool RunStep(const ScriptStep& s, bool first);  // true when the step is done
   void Fail(const ScriptStep& s, const std::string& expected, const std::string& found);
   Object* Resolve(const std::string& path) const;
-  double Now() const;
+  double Now() const;      // the clock of the bounds of waits on real events
+  double GameNow() const;  // the game clock of waits and swipes
 
   World& world_;
   LocalStore* store_;
