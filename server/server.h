@@ -30,6 +30,10 @@ class Server {
   int port_ = 0;
 };
 
+// Answers one request without sockets: the development gate, fault rules, routing, bearer
+// checks and the route's handler. The HTTP layer and the fuzz target both call it.
+Reply Handle(Context& ctx, Request& req);
+
 // Re-seeds the content (keeps settings); used by --seed, /dev/reset and tests.
 void Seed(Context& ctx);
 bool HasContent(Context& ctx);

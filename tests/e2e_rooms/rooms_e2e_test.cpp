@@ -44,7 +44,7 @@ class RoomsEndToEnd : public ::testing::Test {
     fs::create_directories(shots_);
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{BinDir() + "/kivo-server", "--port", "0", "--db", ":memory:",
-                                 "--seed", "--fast-hash"},
+                                 "--seed", "--fast-hash", "--dev"},
         dir_ / "server.log");
     url_ = WaitForListeningUrl(dir_ / "server.log");
   }

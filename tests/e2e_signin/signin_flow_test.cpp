@@ -50,7 +50,7 @@ class Backend {
     fs::path settingsFile = dir / "server-settings.json";
     server_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{(fs::path(bin) / "kivo-server").string(), "--port", "0", "--db",
-                                 ":memory:", "--seed", "--fast-hash", "--settings-out",
+                                 ":memory:", "--seed", "--fast-hash", "--dev", "--settings-out",
                                  settingsFile.string()},
         out);
     // The first line names the address; the settings file is written at the start.

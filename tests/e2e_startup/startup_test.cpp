@@ -44,7 +44,7 @@ class ServerProcess {
  public:
   ServerProcess()
       : dir_(TempDir()),
-        child_({ServerProgram(), "--port", "0", "--db", ":memory:", "--seed", "--fast-hash"},
+        child_({ServerProgram(), "--port", "0", "--db", ":memory:", "--seed", "--fast-hash", "--dev"},
                dir_ / "server.log"),
         url_(WaitForListeningUrl(dir_ / "server.log")) {}
   ~ServerProcess() {
