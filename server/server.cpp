@@ -201,11 +201,12 @@ bool ReadBody(const httplib::ContentReader& reader, std::string& body) {
 
 }  // namespace
 
-bool Server::Start(std::string* error) {
+bool Server::Prepare(std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
   };
+  if (prepared_) return true;
   if (sodium_init() < 0) return fail("libsodium failed to initialise");
   Context& ctx = *ctx_;
   if (!ctx.db.Ok())
@@ -223,6 +224,24 @@ bool Server::Start(std::string* error) {
   RegisterGateway(ctx.router);
   RegisterIdp(ctx.router);
   RegisterDev(ctx.router, ctx.options.dev);
+
+  ctx.publicUrl = ctx.options.publicUrl.empty() ? BaseUrl() : ctx.options.publicUrl;
+  while (!ctx.publicUrl.empty() && ctx.publicUrl.back() == '/') ctx.publicUrl.pop_back();
+  {
+    std::lock_guard lock(ctx.mutex);
+    if (ctx.options.seed && !HasContent(ctx)) Seed(ctx);
+  }
+  prepared_ = true;
+  return true;
+}
+
+bool Server::Start(std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!Prepare(error)) return false;
+  Context& ctx = *ctx_;
 
   impl_ = std::make_unique<Impl>();
   HttpServer& http = impl_->http;
@@ -284,13 +303,8 @@ bool Server::Start(std::string* error) {
   }
   ::listen(http.Socket(), kListenBacklog);
 
-  ctx.publicUrl = ctx.options.publicUrl.empty() ? BaseUrl() : ctx.options.publicUrl;
-  while (!ctx.publicUrl.empty() && ctx.publicUrl.back() == '/') ctx.publicUrl.pop_back();
-
-  {
-    std::lock_guard lock(ctx.mutex);
-    if (ctx.options.seed && !HasContent(ctx)) Seed(ctx);
-  }
+  // The addresses handed out name the port that was bound.
+  if (ctx.options.publicUrl.empty()) ctx.publicUrl = BaseUrl();
   if (!ctx.options.settingsOut.empty()) {
     std::ofstream out(ctx.options.settingsOut, std::ios::trunc);
     out << ctx.SettingsJson().dump(2) << "\n";
