@@ -37,8 +37,9 @@ struct Options {
   bool dev = false;
   std::string mailFile;                           // default: mail.txt next to a file database
   std::string dataDir = KIVO_ASSETS_DIR "/data";  // the shop's and mini-games' tables
-  int maxPeerConnections = 128;                   // connections served at once for one peer address
-  int requestSeconds = 10;                        // a request must be whole within this time
+  int maxPeerConnections = 384;                   // connections one peer address holds at once
+  int requestSeconds = 10;                        // the time a request has to arrive whole
+  int idleSeconds = 5;                            // an idle keep-alive connection closes after this
 };
 
 // Keys and secrets: generated at first start and kept in the database's settings table.

@@ -4,15 +4,19 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sodium.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "engine/runtime/log.h"
+#include "server/connections.h"
 #include "server/pictures.h"
 
 namespace kivo::server {
@@ -27,7 +31,38 @@ constexpr size_t kMaxBody = 1 << 20;
 class HttpServer : public httplib::Server {
  public:
   int Socket() const { return static_cast<int>(svr_sock_.load()); }
+  // Closes the listening socket: the accept loop ends, and every connection loop ends after
+  // its current request.
+  void Halt() {
+    socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+    if (sock != INVALID_SOCKET) {
+      ::shutdown(sock, SHUT_RDWR);
+      ::close(sock);
+    }
+  }
 };
+
+// The library keeps its per-connection loop private and accepts connections without a hook.
+// The accept loop is therefore this server's own (it bounds each peer's connections and
+// watches each request's time), and it hands every admitted connection to the library's loop,
+// reached through an explicit instantiation, which may name private members.
+template <auto Member, typename Tag>
+struct Expose {
+  friend constexpr auto Exposed(Tag) { return Member; }
+};
+struct ConnectionLoop {
+  friend constexpr auto Exposed(ConnectionLoop);
+};
+template struct Expose<&httplib::Server::process_and_close_socket, ConnectionLoop>;
+
+std::string PeerAddress(const sockaddr_storage& addr) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (addr.ss_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(addr).sin_addr, text, sizeof text);
+  else if (addr.ss_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(addr).sin6_addr, text, sizeof text);
+  return text;
+}
 
 // /health and the development routes are never faulted.
 bool NeverFaulted(const std::string& path) {
@@ -96,9 +131,53 @@ void ParseForm(std::string_view body, std::map<std::string, std::string>& into) 
 }  // namespace
 
 struct Server::Impl {
+  explicit Impl(const Options& o)
+      : gate(o.maxPeerConnections, o.requestSeconds, o.idleSeconds),
+        pool(static_cast<size_t>(o.threads > 0 ? o.threads : 512)) {}
   HttpServer http;
+  ConnectionGate gate;
+  httplib::ThreadPool pool;
+  std::atomic<bool> stopping{false};
   std::thread thread;
+  void AcceptLoop(const Options& options);
 };
+
+void Server::Impl::AcceptLoop(const Options& options) {
+  timeval readTimeout{options.requestSeconds, 0};
+  timeval writeTimeout{CPPHTTPLIB_WRITE_TIMEOUT_SECOND, 0};
+  while (!stopping) {
+    int listening = http.Socket();
+    if (listening < 0) break;
+    pollfd ready{listening, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    sockaddr_storage addr{};
+    socklen_t length = sizeof addr;
+    int sock = ::accept4(listening, reinterpret_cast<sockaddr*>(&addr), &length, SOCK_CLOEXEC);
+    if (sock < 0) {
+      // Out of descriptors: give the workers a moment to close some.
+      if (errno == EMFILE || errno == ENFILE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      continue;
+    }
+    std::string peer = PeerAddress(addr);
+    if (!gate.Admit(peer)) {
+      ::close(sock);
+      continue;
+    }
+    int yes = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &readTimeout, sizeof readTimeout);
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &writeTimeout, sizeof writeTimeout);
+    pool.enqueue([this, sock, peer] {
+      ConnectionGate::Connection* connection = gate.Open(sock);
+      ConnectionGate::Current() = connection;
+      (http.*Exposed(ConnectionLoop{}))(sock);
+      ConnectionGate::Current() = nullptr;
+      gate.Close(connection);
+      gate.Leave(peer);
+    });
+  }
+}
 
 Server::Server(Options options) : ctx_(std::make_unique<Context>(std::move(options))) {}
 
@@ -243,14 +322,12 @@ bool Server::Start(std::string* error) {
   if (!Prepare(error)) return false;
   Context& ctx = *ctx_;
 
-  impl_ = std::make_unique<Impl>();
+  impl_ = std::make_unique<Impl>(ctx.options);
   HttpServer& http = impl_->http;
-  int threads = ctx.options.threads > 0 ? ctx.options.threads : 512;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http.set_tcp_nodelay(true);
   http.set_keep_alive_max_count(100000);
-  // An idle connection holds a worker thread: it goes after the time a request may take.
-  http.set_keep_alive_timeout(ctx.options.requestSeconds);
+  // An idle connection holds a worker thread: it closes after a short wait.
+  http.set_keep_alive_timeout(ctx.options.idleSeconds);
   http.set_read_timeout(ctx.options.requestSeconds, 0);
   http.set_payload_max_length(kMaxBody);
   http.set_socket_options([](socket_t sock) {
@@ -311,14 +388,17 @@ bool Server::Start(std::string* error) {
     if (!out) return fail("cannot write " + ctx.options.settingsOut);
     ::chmod(ctx.options.settingsOut.c_str(), 0600);  // it holds the gateway key
   }
-  impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+  impl_->thread = std::thread([this] { impl_->AcceptLoop(ctx_->options); });
   return true;
 }
 
 void Server::Stop() {
   if (!impl_) return;
-  impl_->http.stop();
+  impl_->stopping = true;
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->http.Halt();
+  impl_->gate.ShutdownAll();
+  impl_->pool.shutdown();
   impl_.reset();
 }
 

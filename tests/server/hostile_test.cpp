@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "server/tables.h"
 #include "tests/server/server_fixture.h"
@@ -87,16 +90,25 @@ TEST(ServerLog, EscapesControlCharacters) {
   EXPECT_EQ(LogSafe("GET /a\nforged line\r\x01\\"), "GET /a\\nforged line\\r\\x01\\\\");
 }
 
-// A raw connection that sends `request` and reads the status line of the answer.
-std::string RawStatus(int port, const std::string& request) {
+int Connect(int port, int receiveSeconds = 20) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return {};
-  timeval tv{20, 0};
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval tv{receiveSeconds, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+// A raw connection that sends `request` and reads the status line of the answer.
+std::string RawStatus(int port, const std::string& request) {
+  int fd = Connect(port);
+  if (fd < 0) return {};
   for (size_t sent = 0; sent < request.size();) {
     ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;
@@ -122,6 +134,79 @@ TEST_F(ServerTest, AChunkedBodyStopsAtTheLimit) {
   EXPECT_EQ(RawStatus(server->Port(), over), "HTTP/1.1 413 Payload Too Large");
   std::string small = head + "10\r\nnobody@kivo.test\r\n0\r\n\r\n";
   EXPECT_EQ(RawStatus(server->Port(), small), "HTTP/1.1 200 OK");
+}
+
+// A server whose limits are small enough to reach in a test.
+struct TightServer {
+  TightServer() {
+    Options options;
+    options.fastHash = true;
+    options.threads = 8;
+    options.maxPeerConnections = 3;
+    options.requestSeconds = 1;
+    options.idleSeconds = 1;
+    server = std::make_unique<Server>(options);
+    ok = server->Start(&error);
+  }
+  std::unique_ptr<Server> server;
+  std::string error;
+  bool ok = false;
+};
+
+// True when the server closes `fd` (or resets it) within `limit`, without answering.
+bool ClosedWithin(int fd, std::chrono::seconds limit, std::string* answer) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  char buf[256];
+  while (std::chrono::steady_clock::now() < until) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+    if (n > 0) answer->append(buf, static_cast<size_t>(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(ConnectionLimits, APeerHoldsABoundedNumberOfConnections) {
+  TightServer tight;
+  ASSERT_TRUE(tight.ok) << tight.error;
+  int port = tight.server->Port();
+  std::vector<int> idle;
+  for (int i = 0; i < 3; ++i) idle.push_back(Connect(port));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the three are admitted first
+  int fourth = Connect(port);
+  ASSERT_GE(fourth, 0);
+  std::string answer;
+  EXPECT_TRUE(ClosedWithin(fourth, std::chrono::seconds(5), &answer));
+  ::close(fourth);
+  // Idle connections are dropped in time, and the peer is served again.
+  for (int fd : idle) {
+    EXPECT_TRUE(ClosedWithin(fd, std::chrono::seconds(10), &answer));
+    ::close(fd);
+  }
+  EXPECT_TRUE(answer.empty());
+  EXPECT_EQ(RawStatus(port, "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"), "HTTP/1.1 200 OK");
+}
+
+TEST(ConnectionLimits, ARequestThatDripsInIsDropped) {
+  TightServer tight;
+  ASSERT_TRUE(tight.ok) << tight.error;
+  int fd = Connect(tight.server->Port());
+  ASSERT_GE(fd, 0);
+  std::string drip =
+      "POST /app/client/checkEmail HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n";
+  ::send(fd, drip.data(), drip.size(), MSG_NOSIGNAL);
+  // One body byte every 200 ms would take 20 s; the server cuts it after its request time.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool closed = false;
+  std::string answer;
+  while (!closed && std::chrono::steady_clock::now() < until) {
+    if (::send(fd, "a", 1, MSG_NOSIGNAL) < 0) closed = true;
+    closed = closed || ClosedWithin(fd, std::chrono::seconds(0), &answer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ::close(fd);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(answer.find("200 OK"), std::string::npos);
 }
 
 TEST_F(ServerTest, DevelopmentRoutesAnswerLocalProgramsOnly) {
