@@ -77,7 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (req.path.rfind("/dev/", 0) == 0 && req.path != "/dev/routes" && req.path != "/dev/mailbox" &&
       req.path != "/dev/settings")
     return 0;
+  // Every input starts from the seed: its changes are rolled back, so a corpus replays the
+  // same way in any order.
+  ctx.db.Exec("SAVEPOINT fuzz_input");
   kivo::server::Reply reply = kivo::server::Handle(ctx, req);
+  ctx.db.Exec("ROLLBACK TO fuzz_input");
+  ctx.db.Exec("RELEASE fuzz_input");
   if (reply.status >= 500) std::abort();
   return 0;
 }
