@@ -24,6 +24,9 @@ if [ -z "$base_url" ] && [ -x "$bin/kivo-server" ]; then
   rm -f "$out"
   [ -n "$base_url" ] || { echo "the development backend did not start (see $data/server/server.log)"; exit 1; }
   echo "development backend at $base_url"
+  # Run without --dev, the backend has no /dev/ routes: its mail, verification and password
+  # reset codes included, goes to an owner-only file.
+  echo "verification and reset codes arrive in $data/server/mail.txt"
 fi
 
 settings="$data/settings.dev.json"

@@ -20,7 +20,7 @@ bool EmailRuleOk(const std::string& email);
 bool NicknameRuleOk(const std::string& nickname);
 std::string NewReferralCode(Context& ctx);
 // Identity token of the identity provider stand-in: claims when the signature and the
-// issuer, audience and expiry hold.
+// issuer, audience and expiry hold and the token was not used before (it is used now).
 std::optional<json> VerifyIdToken(Context& ctx, const std::string& idToken);
 
 }  // namespace kivo::server

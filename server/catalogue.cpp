@@ -188,7 +188,8 @@ Reply Participate(Context& ctx, Request& req) {
                 {req.clientId, req.params[0], type, charged, ctx.Now(), ctx.Now()});
   }
   // The client spends the fee again through its journal or a ticket request: absorb that.
-  if (fee > 0) AddEcho(ctx, req.clientId, currency, "sub", fee, "participation");
+  // One echo per accepted participation, charged or not, replacing one still waiting.
+  if (fee > 0) AddEcho(ctx, req.clientId, currency, "sub", fee, "participation", req.params[0]);
   json record = ClientRecord(ctx, req.clientId);
   return Json({{"roomId", req.params[0]},
                {"paymentType", type},

@@ -1,13 +1,18 @@
 #include "server/context.h"
 
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
+#include "engine/runtime/log.h"
 #include "server/pictures.h"
+#include "server/tables.h"
 
 namespace kivo::server {
 
@@ -117,13 +122,36 @@ Context::Context(Options opts) : options(std::move(opts)), db(options.db) {
 
 Context::~Context() = default;
 
-int64_t Context::Now() const { return static_cast<int64_t>(std::time(nullptr)) + clockOffset.load(); }
+int64_t Context::Now() const {
+  return static_cast<int64_t>(std::time(nullptr)) + clockOffset.load();
+}
 
 std::string Context::Media(std::string_view name) const {
   return publicUrl + "/media/" + std::string(name) + ".png";
 }
 
-bool Context::InitSchema() { return db.Script(kSchema); }
+bool Context::InitSchema() {
+  if (!db.Script(kSchema)) return false;
+  // Columns added since the first schema: a database of an older run gains them (an error
+  // only says that the column exists already).
+  db.Exec("ALTER TABLE echoes ADD COLUMN room_id TEXT NOT NULL DEFAULT ''");
+  db.Exec("ALTER TABLE payments ADD COLUMN client_id TEXT NOT NULL DEFAULT ''");
+  db.Exec("ALTER TABLE payments ADD COLUMN credited INTEGER NOT NULL DEFAULT 0");
+  db.Script(
+      "CREATE TABLE IF NOT EXISTS idp_used (hash TEXT PRIMARY KEY, expires INTEGER NOT NULL);");
+  return true;
+}
+
+bool Context::LoadTables(std::string* error) {
+  std::string why;
+  auto loaded = kivo::server::LoadTables(options.dataDir, why);
+  if (!loaded) {
+    if (error) *error = why;
+    return false;
+  }
+  tables = std::make_unique<Tables>(std::move(*loaded));
+  return true;
+}
 
 bool Context::LoadOrCreateSettings() {
   auto get = [&](const char* key) -> std::string {
@@ -184,10 +212,57 @@ json Context::SettingsJson() const {
   };
 }
 
+std::string Context::MailFile() const {
+  if (!options.mailFile.empty()) return options.mailFile;
+  if (options.db.empty() || options.db == ":memory:") return {};
+  size_t slash = options.db.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : options.db.substr(0, slash)) +
+         "/mail.txt";
+}
+
 void Context::Mail(const std::string& email, const std::string& subject, const std::string& body,
                    const std::string& code) {
-  db.Exec("INSERT INTO mailbox (email, subject, body, code, sent) VALUES (?, ?, ?, ?, ?)",
-          {Lower(email), subject, body, code, Now()});
+  if (options.dev) {
+    db.Exec("INSERT INTO mailbox (email, subject, body, code, sent) VALUES (?, ?, ?, ?, ?)",
+            {Lower(email), subject, body, code, Now()});
+    return;
+  }
+  // Outside development mode nobody may read codes over HTTP: mail goes to a file only the
+  // server's owner can read.
+  std::string path = MailFile();
+  int fd = path.empty()
+               ? -1
+               : ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    log::Warning(
+        LogSafe("kivo-server: mail to " + email + " not delivered: no mail file (" + path + ")"));
+    return;
+  }
+  ::fchmod(fd, 0600);
+  std::string text = "To: " + Lower(email) + "\nDate: " + IsoTime(Now()) + "\nSubject: " + subject +
+                     "\n" + (code.empty() ? std::string() : "Code: " + code + "\n") + body + "\n\n";
+  ssize_t written = ::write(fd, text.data(), text.size());
+  if (written != static_cast<ssize_t>(text.size()))
+    log::Warning(LogSafe("kivo-server: mail file " + path + " not written"));
+  ::close(fd);
+}
+
+std::string LogSafe(std::string_view text) {
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += c == '\n'   ? "\\n"
+             : c == '\r' ? "\\r"
+             : c == '\t' ? "\\t"
+                         : std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string IsoTime(int64_t t) {

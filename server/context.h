@@ -17,6 +17,7 @@
 namespace kivo::server {
 
 class Pictures;
+struct Tables;
 
 struct Options {
   int port = 0;
@@ -27,10 +28,18 @@ struct Options {
   std::string publicUrl;  // base of every address the server hands out; default http://host:port
   std::string appVersion = "1.0.0.0";
   int64_t tokenTtlSeconds = 7 * 24 * 3600;
-  bool fastHash = false;  // minimal password hashing cost, for tests only
+  bool fastHash = false;    // minimal password hashing cost, for tests only
   std::string settingsOut;  // write the effective settings (with keys) to this file at start
   int threads = 512;
   bool quiet = false;  // no request log lines
+  // Development mode: the /dev/ routes exist (loopback peers only) and mail goes to the
+  // mailbox table that /dev/mailbox reads. Without it mail goes to `mailFile`.
+  bool dev = false;
+  std::string mailFile;                           // default: mail.txt next to a file database
+  std::string dataDir = KIVO_ASSETS_DIR "/data";  // the shop's and mini-games' tables
+  int maxPeerConnections = 384;                   // connections one peer address holds at once
+  int requestSeconds = 10;                        // the time a request has to arrive whole
+  int idleSeconds = 5;                            // an idle keep-alive connection closes after this
 };
 
 // Keys and secrets: generated at first start and kept in the database's settings table.
@@ -83,15 +92,23 @@ struct Context {
   int64_t Now() const;
   std::string Media(std::string_view name) const;  // absolute address of a picture
 
+  // The money tables read at start; never changed by a request.
+  std::unique_ptr<Tables> tables;
+
   bool InitSchema();
+  bool LoadTables(std::string* error);  // the money tables of options.dataDir
   bool LoadOrCreateSettings();
-  json SettingsJson() const;  // settings and the stand-ins' addresses
+  json SettingsJson() const;     // settings and the stand-ins' addresses
+  std::string MailFile() const;  // where mail goes outside development mode (may be empty)
   void Mail(const std::string& email, const std::string& subject, const std::string& body,
             const std::string& code);
 };
 
 // Helpers.
-std::string IsoTime(int64_t epochSeconds);  // 2025-01-31T12:00:00Z
+// A log line of the server: control characters are escaped, so that a path or a name sent
+// by a peer can never split or forge a line.
+std::string LogSafe(std::string_view text);
+std::string IsoTime(int64_t epochSeconds);                     // 2025-01-31T12:00:00Z
 std::optional<int64_t> ParseIsoDate(const std::string& text);  // yyyy-MM-dd
 std::string RandomHex(size_t bytes);
 std::string RandomDigits(size_t count);
@@ -115,14 +132,15 @@ void RegisterRewards(Router& router);
 void RegisterProfile(Router& router);
 void RegisterGateway(Router& router);
 void RegisterIdp(Router& router);
-void RegisterDev(Router& router);
+// /health and /media always; the /dev/ routes in development mode only.
+void RegisterDev(Router& router, bool development);
 
 // Accounts helpers used by other groups.
 std::optional<std::string> SessionClient(Context& ctx, const std::string& token);
 json ClientRecord(Context& ctx, const std::string& clientId);
 // Records one balance movement in the history and applies it. False when a spending exceeds
 // the balance.
-bool Move(Context& ctx, const std::string& clientId, const std::string& currency,
-          long long amount, const std::string& description, const std::string& type = {});
+bool Move(Context& ctx, const std::string& clientId, const std::string& currency, long long amount,
+          const std::string& description, const std::string& type = {});
 
 }  // namespace kivo::server

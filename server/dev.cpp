@@ -27,8 +27,13 @@ Reply Mailbox(Context& ctx, Request& req) {
   std::string email = Lower(req.Query("email"));
   if (email.empty()) return Error(400, "email query is required");
   json list = json::array();
-  for (const Row& m : ctx.db.Query("SELECT subject, body, code, sent FROM mailbox WHERE email = ? ORDER BY id", {email}))
-    list.push_back({{"to", email}, {"subject", m.Str(0)}, {"body", m.Str(1)}, {"code", m.Str(2)}, {"sent", IsoTime(m.Int(3))}});
+  for (const Row& m : ctx.db.Query(
+           "SELECT subject, body, code, sent FROM mailbox WHERE email = ? ORDER BY id", {email}))
+    list.push_back({{"to", email},
+                    {"subject", m.Str(0)},
+                    {"body", m.Str(1)},
+                    {"code", m.Str(2)},
+                    {"sent", IsoTime(m.Int(3))}});
   return Json(list);
 }
 
@@ -38,13 +43,22 @@ Reply AddFaults(Context& ctx, Request& req) {
   Reply err;
   auto body = BodyObject(req, err);
   if (!body) return err;
-  json rules = body->contains("rules") ? (*body)["rules"] : json::array({*body});
-  if (!rules.is_array() || rules.empty()) return Error(400, "rules must be a non-empty array");
+  // One rule object or a list of them, read in place: the body is never copied.
+  const json* rules = body.operator->();
+  bool single = !body->contains("rules");
+  if (!single) rules = &(*body)["rules"];
+  if (!single && (!rules->is_array() || rules->empty()))
+    return Error(400, "rules must be a non-empty array");
   std::vector<FaultRule> parsed;
-  for (const json& r : rules) {
+  auto each = single ? std::vector<const json*>{rules} : std::vector<const json*>{};
+  if (!single)
+    for (const json& r : *rules) each.push_back(&r);
+  for (const json* rp : each) {
+    const json& r = *rp;
     if (!r.is_object()) return Error(400, "each rule must be an object");
     FaultRule rule;
-    if (!GetString(r, "path", rule.pattern) || rule.pattern.empty()) return Error(400, "rule.path (a regex) is required");
+    if (!GetString(r, "path", rule.pattern) || rule.pattern.empty())
+      return Error(400, "rule.path (a regex) is required");
     try {
       rule.re = std::regex(rule.pattern);
     } catch (const std::regex_error&) {
@@ -52,7 +66,8 @@ Reply AddFaults(Context& ctx, Request& req) {
     }
     long long n;
     GetString(r, "method", rule.method);
-    if (GetInt(r, "delayMs", n)) rule.delayMs = static_cast<int>(std::clamp<long long>(n, 0, 60000));
+    if (GetInt(r, "delayMs", n))
+      rule.delayMs = static_cast<int>(std::clamp<long long>(n, 0, 60000));
     if (GetInt(r, "status", n)) {
       if (n < 100 || n > 599) return Error(400, "rule.status must be an HTTP status");
       rule.status = static_cast<int>(n);
@@ -104,10 +119,8 @@ Reply ExpireToken(Context& ctx, Request& req) {
   return Json({{"expired", n}});
 }
 
-// Keys leave the server only while it listens on loopback.
+// Like every development route, only for loopback programs of a development server.
 Reply SettingsRoute(Context& ctx, Request&) {
-  const std::string& host = ctx.options.host;
-  if (host != "127.0.0.1" && host != "localhost" && host != "::1") return Error(404, "Not found");
   return Json(ctx.SettingsJson());
 }
 
@@ -123,17 +136,24 @@ Reply Media(Context& ctx, Request& req) {
 
 }  // namespace
 
-void RegisterDev(Router& r) {
+void RegisterDev(Router& r, bool development) {
   r.Add("GET", "/health", Auth::None, "health check", Health);
+  r.Add("GET", "/media/([A-Za-z0-9_-]+)\\.png", Auth::None, "generated pictures", Media).locked =
+      false;
+  if (!development) return;
   r.Add("GET", "/dev/routes", Auth::None, "every route the server serves", Routes);
-  r.Add("GET", "/dev/mailbox", Auth::None, "development mailbox: ?email=ADDRESS, newest last", Mailbox);
+  r.Add("GET", "/dev/mailbox", Auth::None, "development mailbox: ?email=ADDRESS, newest last",
+        Mailbox);
   r.Add("POST", "/dev/faults", Auth::None, "add fault rules", AddFaults).locked = false;
   r.Add("DELETE", "/dev/faults", Auth::None, "remove every fault rule", ClearFaults).locked = false;
-  r.Add("POST", "/dev/reset", Auth::None, "wipe and re-seed the content (keeps the settings)", Reset);
-  r.Add("POST", "/dev/clock", Auth::None, "shift the server clock: {\"offsetSeconds\":N}", Clock).locked = false;
-  r.Add("POST", "/dev/expire-token", Auth::None, "expire the account's session token: {\"email\":...}", ExpireToken);
-  r.Add("GET", "/dev/settings", Auth::None, "gateway and identity provider settings (loopback only)", SettingsRoute);
-  r.Add("GET", "/media/([A-Za-z0-9_-]+)\\.png", Auth::None, "generated pictures", Media).locked = false;
+  r.Add("POST", "/dev/reset", Auth::None, "wipe and re-seed the content (keeps the settings)",
+        Reset);
+  r.Add("POST", "/dev/clock", Auth::None, "shift the server clock: {\"offsetSeconds\":N}", Clock)
+      .locked = false;
+  r.Add("POST", "/dev/expire-token", Auth::None,
+        "expire the account's session token: {\"email\":...}", ExpireToken);
+  r.Add("GET", "/dev/settings", Auth::None, "gateway and identity provider settings",
+        SettingsRoute);
 }
 
 }  // namespace kivo::server

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,23 +16,35 @@ namespace {
 int gWakeFds[2];
 
 const char* kUsage =
-    "Usage: kivo-server --port PORT|0 --db FILE|:memory: [--seed] [--media DIR] [--public-url URL]\n"
+    "Usage: kivo-server --port PORT|0 --db FILE|:memory: [--seed] [--media DIR] [--public-url "
+    "URL]\n"
     "                   [--host ADDRESS] [--app-version V] [--token-ttl SECONDS] [--threads N]\n"
-    "                   [--settings-out FILE] [--print-settings] [--help]\n"
+    "                   [--settings-out FILE] [--print-settings] [--dev] [--mail-file FILE]\n"
+    "                   [--data-dir DIR] [--help]\n"
     "\n"
     "  --port PORT         port to listen on; 0 picks a free one (default 0)\n"
     "  --db FILE           SQLite database; :memory: keeps nothing (default :memory:)\n"
     "  --seed              fill an empty database with the seed content\n"
-    "  --media DIR         keep the generated pictures in DIR (a picture found there is served as is)\n"
+    "  --media DIR         keep the generated pictures in DIR (a picture found there is served as "
+    "is)\n"
     "  --public-url URL    base of the addresses handed out (default http://HOST:PORT)\n"
     "  --host ADDRESS      address to listen on (default 127.0.0.1)\n"
     "  --app-version V     answer of /app/version/android (default 1.0.0.0)\n"
     "  --token-ttl SECONDS lifetime of a sign-in token (default 604800)\n"
     "  --threads N         worker threads (default 512)\n"
-    "  --settings-out FILE write the settings (gateway key and wallet, Google client id, addresses) at start\n"
+    "  --settings-out FILE write the settings (gateway key and wallet, Google client id, "
+    "addresses) at start\n"
     "  --print-settings    print the settings of --db as JSON (creating them if needed) and exit\n"
+    "  --dev               development mode: the /dev/ routes (mailbox, faults, reset, clock...) "
+    "answer\n"
+    "                      programs on this machine; without it mail goes to the mail file\n"
+    "  --mail-file FILE    where mail goes outside development mode (default: mail.txt next to "
+    "--db)\n"
+    "  --data-dir DIR      the shop's and mini-games' tables (default: the repository's "
+    "assets/data)\n"
     "\n"
-    "The first line printed is \"listening on http://127.0.0.1:PORT\". SIGINT or SIGTERM stops the server.\n";
+    "The first line printed is \"listening on http://127.0.0.1:PORT\". SIGINT or SIGTERM stops the "
+    "server.\n";
 
 bool Number(const char* text, long long& out) {
   char* end = nullptr;
@@ -60,7 +71,8 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     } else if (arg == "--port") {
-      if (!Number(value(), n) || n < 0 || n > 65535) return std::cerr << "kivo-server: bad --port\n", 2;
+      if (!Number(value(), n) || n < 0 || n > 65535)
+        return std::cerr << "kivo-server: bad --port\n", 2;
       options.port = static_cast<int>(n);
     } else if (arg == "--db") {
       options.db = value();
@@ -78,12 +90,19 @@ int main(int argc, char** argv) {
       if (!Number(value(), n) || n <= 0) return std::cerr << "kivo-server: bad --token-ttl\n", 2;
       options.tokenTtlSeconds = n;
     } else if (arg == "--threads") {
-      if (!Number(value(), n) || n <= 0 || n > 4096) return std::cerr << "kivo-server: bad --threads\n", 2;
+      if (!Number(value(), n) || n <= 0 || n > 4096)
+        return std::cerr << "kivo-server: bad --threads\n", 2;
       options.threads = static_cast<int>(n);
     } else if (arg == "--settings-out") {
       options.settingsOut = value();
     } else if (arg == "--print-settings") {
       printSettings = true;
+    } else if (arg == "--dev") {
+      options.dev = true;
+    } else if (arg == "--mail-file") {
+      options.mailFile = value();
+    } else if (arg == "--data-dir") {
+      options.dataDir = value();
     } else if (arg == "--fast-hash") {
       options.fastHash = true;
     } else {
@@ -99,7 +118,9 @@ int main(int argc, char** argv) {
       std::cerr << "kivo-server: cannot open " << options.db << ": " << ctx.db.LastError() << "\n";
       return 1;
     }
-    ctx.publicUrl = options.publicUrl.empty() ? "http://" + options.host + ":" + std::to_string(options.port) : options.publicUrl;
+    ctx.publicUrl = options.publicUrl.empty()
+                        ? "http://" + options.host + ":" + std::to_string(options.port)
+                        : options.publicUrl;
     std::cout << ctx.SettingsJson().dump(2) << "\n";
     return 0;
   }
@@ -123,6 +144,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("listening on %s\n", server.BaseUrl().c_str());
+  if (options.dev) {
+    std::printf("development mode: the /dev/ routes answer programs on this machine\n");
+  } else {
+    std::string mail = server.Ctx().MailFile();
+    std::printf("production mode: no /dev/ routes; mail goes to %s\n",
+                mail.empty() ? "nowhere (use --mail-file FILE)" : mail.c_str());
+  }
   std::fflush(stdout);
   char c;
   while (read(gWakeFds[0], &c, 1) < 0 && errno == EINTR) {

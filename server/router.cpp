@@ -80,16 +80,52 @@ bool Router::PathKnown(const std::string& path) const {
   return false;
 }
 
+namespace {
+
+// Counts nesting only; a member or value deeper than the limit stops the scan at once.
+class DepthCheck : public nlohmann::json_sax<json> {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth_ >= 0; }
+  bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
+  bool end_array() override { return --depth_ >= 0; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::optional<json> ParseJson(std::string_view text) {
+  DepthCheck check;
+  if (!json::sax_parse(text, &check, json::input_format_t::json, true, false)) return std::nullopt;
+  json value = json::parse(text, nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
 std::optional<json> BodyObject(const Request& req, Reply& error) {
   if (req.body.empty()) {
     error = Error(400, "Empty body: a JSON object is expected");
     return std::nullopt;
   }
-  json value = json::parse(req.body, nullptr, false);
-  if (value.is_discarded()) {
+  auto parsed = ParseJson(req.body);
+  if (!parsed) {
     error = Error(400, "Malformed JSON body");
     return std::nullopt;
   }
+  json& value = *parsed;
   if (!value.is_object()) {
     error = Error(400, "The body must be a JSON object");
     return std::nullopt;

@@ -3,13 +3,12 @@
 // httplib.h stays inside server.cpp.
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kivo::server {
 
@@ -20,10 +19,11 @@ struct Request {
   std::string method;
   std::string path;  // percent-decoded
   std::string body;
-  std::vector<std::string> params;            // regex captures of the route pattern
+  std::vector<std::string> params;             // regex captures of the route pattern
   std::map<std::string, std::string> headers;  // names in lower case
   std::map<std::string, std::string> query;
   std::string clientId;  // set for bearer routes: the token's own client
+  std::string peer;      // the socket peer's address
 
   std::string Header(const std::string& lowerName) const;
   std::string Query(const std::string& name, const std::string& fallback = {}) const;
@@ -74,6 +74,12 @@ class Router {
   std::vector<Route> routes_;
 };
 
+// The one reader of JSON that comes from outside (bodies, ID tokens, notifications): nothing
+// when the text is malformed or nests arrays and objects deeper than kMaxJsonDepth. The depth
+// is checked before any value is built, so a hostile text never reaches a recursive copy or
+// dump.
+constexpr int kMaxJsonDepth = 64;
+std::optional<json> ParseJson(std::string_view text);
 // Reads the body as a JSON object; on failure fills `error` with a 400 and returns nothing.
 std::optional<json> BodyObject(const Request& req, Reply& error);
 // Typed member reads; false when the member is absent or of another type.

@@ -1,5 +1,7 @@
 #include "server/wallet.h"
 
+#include "server/tables.h"
+
 namespace kivo::server {
 
 namespace {
@@ -8,13 +10,13 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Takes the oldest echo that matches; the participation echo matches any description that
-// ends with " participation".
-std::optional<std::string> TakeEcho(Context& ctx, const std::string& clientId, const std::string& currency,
-                                    const std::string& operation, long long amount,
-                                    const std::string& description) {
+// Takes the oldest echo that matches, once: a participation echo matches a description that
+// ends with " participation", every other echo its own description; ticket echoes carry none.
+bool TakeEcho(Context& ctx, const std::string& clientId, const std::string& currency,
+              const std::string& operation, long long amount, const std::string& description) {
   auto rows = ctx.db.Query(
-      "SELECT id, tag FROM echoes WHERE client_id = ? AND currency = ? AND operation = ? AND amount = ? ORDER BY id",
+      "SELECT id, tag FROM echoes WHERE client_id = ? AND currency = ? AND operation = ? AND "
+      "amount = ? ORDER BY id",
       {clientId, currency, operation, amount});
   for (const Row& row : rows) {
     std::string tag = row.Str(1);
@@ -22,16 +24,22 @@ std::optional<std::string> TakeEcho(Context& ctx, const std::string& clientId, c
                  (tag == "participation" && EndsWith(description, " participation"));
     if (!match) continue;
     ctx.db.Exec("DELETE FROM echoes WHERE id = ?", {row.Int(0)});
-    return tag;
+    return true;
   }
-  return std::nullopt;
+  return false;
 }
 
-bool OwnId(const Request& req) { return !req.params.empty() && req.params[0] == req.clientId; }
+bool OwnId(const Request& req) {
+  return !req.params.empty() && req.params[0] == req.clientId;
+}
 
-Reply Forbidden() { return Error(403, "Forbidden: the path names another client"); }
+Reply Forbidden() {
+  return Error(403, "Forbidden: the path names another client");
+}
 
-Reply GetClient(Context& ctx, Request& req) { return Json(ClientRecord(ctx, req.clientId)); }
+Reply GetClient(Context& ctx, Request& req) {
+  return Json(ClientRecord(ctx, req.clientId));
+}
 
 // {"fee":N, "paymentType":"TICKET", "operation":"add"|"sub"} at "/app/client" + client id.
 Reply ChangeTickets(Context& ctx, Request& req) {
@@ -48,21 +56,17 @@ Reply ChangeTickets(Context& ctx, Request& req) {
   if (fee <= 0 || fee > 1000000) return Error(400, "fee must be a positive number");
   if (op != "add" && op != "sub") return Error(400, "operation must be add or sub");
   json record;
-  auto echo = TakeEcho(ctx, req.clientId, "TICKET", op, fee, {});
-  if (echo == "wheel_prize") {
-    // The wheel's report credited its prize as coins; a ticket piece turns it into tickets.
-    auto bal = ctx.db.One("SELECT balance_point FROM clients WHERE id = ?", {req.clientId});
-    long long back = std::min<long long>(fee, bal ? bal->Int(0) : 0);
-    if (back > 0) Move(ctx, req.clientId, "COIN", -back, "Kivo Wheel prize paid in tickets");
-    Move(ctx, req.clientId, "TICKET", fee, "Kivo Wheel prize");
-  } else if (!echo) {
+  // An echo of a change the server made itself (the wheel's ticket prize, a participation in
+  // tickets) changes nothing more.
+  if (!TakeEcho(ctx, req.clientId, "TICKET", op, fee, {})) {
     if (op == "add") {
       record = ClientRecord(ctx, req.clientId);
       record["applied"] = false;
       record["message"] = "No ticket prize is waiting for this client";
       return Json(record);
     }
-    if (!Move(ctx, req.clientId, "TICKET", -fee, "Tickets spent")) return Error(400, "Not enough tickets");
+    if (!Move(ctx, req.clientId, "TICKET", -fee, "Tickets spent"))
+      return Error(400, "Not enough tickets");
   }
   record = ClientRecord(ctx, req.clientId);
   record["applied"] = true;
@@ -95,16 +99,9 @@ Reply JournalEntry(Context& ctx, Request& req) {
       applied = false;
       message = "Not enough coins";
     }
-  } else if (description == "Kivocoins Purchase") {
-    auto pay = ctx.db.One("SELECT ref FROM payments WHERE state = 'paid' AND consumed = 0 ORDER BY created LIMIT 1");
-    if (pay) {
-      ctx.db.Exec("UPDATE payments SET consumed = 1 WHERE ref = ?", {pay->Str(0)});
-      Move(ctx, req.clientId, "COIN", fee, description);
-    } else {
-      applied = false;
-      message = "No completed payment is waiting";
-    }
   } else {
+    // Purchases are credited when the gateway marks the payment paid; the client's own
+    // "Kivocoins Purchase" entry is then an echo (absorbed above) and never credits.
     applied = false;
     message = "Coin gains come from the server only";
   }
@@ -123,8 +120,7 @@ Reply Convert(Context& ctx, Request& req) {
   long long tickets, coins;
   if (!GetInt(*body, "ticketNumber", tickets) || !GetInt(*body, "kivoCoinNumber", coins))
     return Error(400, "ticketNumber and kivoCoinNumber are required whole numbers");
-  if (tickets <= 0 || coins <= 0 || tickets > 100000 || coins > 10000000)
-    return Error(400, "amounts must be positive");
+  if (!ctx.tables->Conversion(tickets, coins)) return Error(400, "No conversion pack at this rate");
   if (!Move(ctx, req.clientId, "TICKET", -tickets, "Conversion to Kivocoins"))
     return Error(400, "Not enough tickets");
   Move(ctx, req.clientId, "COIN", coins, "Tickets conversion");
@@ -141,10 +137,10 @@ Reply History(Context& ctx, Request& req) {
   long long page, size;
   if (!Paging(req, page, size)) return Error(400, "page must be 0 or more and size 1 to 500");
   json list = json::array();
-  for (const Row& row : ctx.db.Query(
-           "SELECT ts, type, description, amount FROM movements WHERE client_id = ? AND currency = 'COIN' "
-           "ORDER BY id DESC LIMIT ? OFFSET ?",
-           {req.clientId, size, page * size})) {
+  for (const Row& row : ctx.db.Query("SELECT ts, type, description, amount FROM movements WHERE "
+                                     "client_id = ? AND currency = 'COIN' "
+                                     "ORDER BY id DESC LIMIT ? OFFSET ?",
+                                     {req.clientId, size, page * size})) {
     long long amount = row.Int(3);
     list.push_back({{"timestamp", IsoTime(row.Int(0))},
                     {"transactionType", row.Str(1)},
@@ -158,7 +154,8 @@ Reply History(Context& ctx, Request& req) {
 
 json ProductJson(Context& ctx, const std::string& productId, const std::string& lang,
                  const std::string& gameLogo) {
-  auto p = ctx.db.One("SELECT id, idv, image, category, added, texts FROM products WHERE id = ?", {productId});
+  auto p = ctx.db.One("SELECT id, idv, image, category, added, texts FROM products WHERE id = ?",
+                      {productId});
   if (!p) return json::object();
   json t = LocalisedObject(p->Str(5), lang);
   return {{"id", p->Str(0)},
@@ -187,10 +184,13 @@ Reply Winners(Context& ctx, Request& req) {
       "ORDER BY r.finish DESC LIMIT ? OFFSET ?",
       {ctx.Now(), size, page * size});
   for (const Row& room : rooms) {
-    std::string order = room.Str(3) == "platformer" ? "high_score" : room.Str(3) == "tap" ? "entrys" : "score";
-    auto best = ctx.db.One("SELECT client_id, " + order +
-                               " FROM participations WHERE room_id = ? ORDER BY 2 DESC, created LIMIT 1",
-                           {room.Str(0)});
+    std::string order = room.Str(3) == "platformer" ? "high_score"
+                        : room.Str(3) == "tap"      ? "entrys"
+                                                    : "score";
+    auto best =
+        ctx.db.One("SELECT client_id, " + order +
+                       " FROM participations WHERE room_id = ? ORDER BY 2 DESC, created LIMIT 1",
+                   {room.Str(0)});
     if (!best) continue;
     json client = ClientRecord(ctx, best->Str(0));
     client["score"] = std::to_string(best->Int(1));
@@ -215,14 +215,20 @@ json ClientRecord(Context& ctx, const std::string& clientId) {
       "FROM clients WHERE id = ?",
       {clientId});
   if (!row) return json::object();
-  return {{"id", row->Str(0)},          {"email", row->Str(1)},
-          {"nickname", row->Str(2)},    {"fullname", row->Str(3)},
-          {"phone", row->Str(4)},       {"location", row->Str(5)},
-          {"gender", row->Str(6)},      {"photo", row->Str(7).empty() ? "" : ctx.Media(row->Str(7))},
-          {"referralCode", row->Str(8)}, {"dateOfBirth", row->Str(9)},
+  return {{"id", row->Str(0)},
+          {"email", row->Str(1)},
+          {"nickname", row->Str(2)},
+          {"fullname", row->Str(3)},
+          {"phone", row->Str(4)},
+          {"location", row->Str(5)},
+          {"gender", row->Str(6)},
+          {"photo", row->Str(7).empty() ? "" : ctx.Media(row->Str(7))},
+          {"referralCode", row->Str(8)},
+          {"dateOfBirth", row->Str(9)},
           {"profileGiftClaimed", row->Int(10) ? "true" : "false"},
           {"score", std::to_string(row->Int(13))},
-          {"balancePoint", row->Int(11)}, {"balanceTicket", row->Int(12)}};
+          {"balancePoint", row->Int(11)},
+          {"balanceTicket", row->Int(12)}};
 }
 
 bool Move(Context& ctx, const std::string& clientId, const std::string& currency, long long amount,
@@ -234,26 +240,39 @@ bool Move(Context& ctx, const std::string& clientId, const std::string& currency
               {amount, clientId});
   std::string kind = type;
   if (kind.empty())
-    kind = std::string(amount >= 0 ? "ADD_" : "SUB_") + (currency == "TICKET" ? "TICKETS" : "COINS");
-  ctx.db.Exec("INSERT INTO movements (client_id, ts, currency, amount, type, description) VALUES (?, ?, ?, ?, ?, ?)",
-              {clientId, ctx.Now(), currency, amount, kind, description});
+    kind =
+        std::string(amount >= 0 ? "ADD_" : "SUB_") + (currency == "TICKET" ? "TICKETS" : "COINS");
+  ctx.db.Exec(
+      "INSERT INTO movements (client_id, ts, currency, amount, type, description) VALUES (?, ?, ?, "
+      "?, ?, ?)",
+      {clientId, ctx.Now(), currency, amount, kind, description});
   return true;
 }
 
 void AddEcho(Context& ctx, const std::string& clientId, const std::string& currency,
-             const std::string& operation, long long amount, const std::string& tag) {
-  ctx.db.Exec("INSERT INTO echoes (client_id, currency, operation, amount, tag, created) VALUES (?, ?, ?, ?, ?, ?)",
-              {clientId, currency, operation, amount, tag, ctx.Now()});
+             const std::string& operation, long long amount, const std::string& tag,
+             const std::string& roomId) {
+  // One participation echo waits per player and room: replays of a participation cannot
+  // pile up echoes that would later swallow genuine spendings.
+  if (!roomId.empty())
+    ctx.db.Exec("DELETE FROM echoes WHERE client_id = ? AND room_id = ?", {clientId, roomId});
+  ctx.db.Exec(
+      "INSERT INTO echoes (client_id, currency, operation, amount, tag, room_id, created) VALUES "
+      "(?, ?, ?, ?, ?, ?, ?)",
+      {clientId, currency, operation, amount, tag, roomId, ctx.Now()});
 }
 
 void RegisterWallet(Router& r) {
-  r.Add("GET", "/app/client", Auth::Bearer, "the client record with balancePoint and balanceTicket", GetClient);
+  r.Add("GET", "/app/client", Auth::Bearer, "the client record with balancePoint and balanceTicket",
+        GetClient);
   r.Add("PUT", "/app/client/currency", Auth::Bearer, "one coin journal entry", JournalEntry);
   r.Add("PUT", "/app/client/convert/([^/]*)", Auth::Bearer, "tickets to coins conversion", Convert);
   r.Add("GET", "/app/historic", Auth::Bearer, "coin history, newest first, paged", History);
-  r.Add("GET", "/app/winner/([A-Za-z]{2})", Auth::Bearer, "winners of closed rooms, paged", Winners);
+  r.Add("GET", "/app/winner/([A-Za-z]{2})", Auth::Bearer, "winners of closed rooms, paged",
+        Winners);
   // The ticket path is "/app/client" directly followed by the client id.
-  r.Add("PUT", "/app/client([^/]*)", Auth::Bearer, "ticket change at /app/client + client id", ChangeTickets);
+  r.Add("PUT", "/app/client([^/]*)", Auth::Bearer, "ticket change at /app/client + client id",
+        ChangeTickets);
 }
 
 }  // namespace kivo::server

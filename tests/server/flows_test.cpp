@@ -9,16 +9,16 @@ namespace {
 
 using nlohmann::json;
 
-
 std::string Journal(long long fee, const char* op, const std::string& description) {
-  return "{\"fee\":" + std::to_string(fee) + ", \"paymentType\":\"KIVOCOIN\", \"operation\":\"" + op +
-         "\", \"description\":\"" + description + "\"}";
+  return "{\"fee\":" + std::to_string(fee) + ", \"paymentType\":\"KIVOCOIN\", \"operation\":\"" +
+         op + "\", \"description\":\"" + description + "\"}";
 }
 
 TEST_F(ServerTest, ParticipationIsChargedOnceAndItsJournalEchoIsAbsorbed) {
   std::string token = NewPlayer("p1@kivo.test", "player_one");
   ASSERT_EQ(Get("/app/client", token).Json()["balancePoint"], 0);
-  EXPECT_EQ(Put("/app/room/participate/r-010", R"({"paymentType":"KIVOCOIN"})", token).status, 400);  // no coins
+  EXPECT_EQ(Put("/app/room/participate/r-010", R"({"paymentType":"KIVOCOIN"})", token).status,
+            400);  // no coins
 
   token = SignIn(kDemo);
   json room = Get("/app/room/new/EN?page=0&size=50", token).Json()[10];
@@ -30,7 +30,8 @@ TEST_F(ServerTest, ParticipationIsChargedOnceAndItsJournalEchoIsAbsorbed) {
   EXPECT_EQ(first.Json()["charged"], fee);
   EXPECT_EQ(first.Json()["balancePoint"], 1000 - fee);
   // The client spends the fee through its journal as well: no second charge.
-  json after = Put("/app/client/currency", Journal(fee, "sub", "Brainko participation"), token).Json();
+  json after =
+      Put("/app/client/currency", Journal(fee, "sub", "Brainko participation"), token).Json();
   EXPECT_EQ(after["balancePoint"], 1000 - fee);
   Answer again = Put("/app/room/participate/" + id, R"({"paymentType":"KIVOCOIN"})", token);
   EXPECT_EQ(again.Json()["charged"], 0);
@@ -43,8 +44,11 @@ TEST_F(ServerTest, ParticipationIsChargedOnceAndItsJournalEchoIsAbsorbed) {
   json t = Put("/app/room/participate/" + other, R"({"paymentType":"TICKET"})", token).Json();
   long long tickets = t["balanceTicket"];
   EXPECT_LT(tickets, 20);
-  json echo = Put(std::string("/app/client") + kDemoId, R"({"fee":)" + std::to_string(t["charged"].get<long long>()) +
-                                                             R"(, "paymentType":"TICKET", "operation":"sub"})", token).Json();
+  json echo = Put(std::string("/app/client") + kDemoId,
+                  R"({"fee":)" + std::to_string(t["charged"].get<long long>()) +
+                      R"(, "paymentType":"TICKET", "operation":"sub"})",
+                  token)
+                  .Json();
   EXPECT_EQ(echo["balanceTicket"], tickets);
 }
 
@@ -52,47 +56,71 @@ TEST_F(ServerTest, ScoreReportsProgressAndLeaderboards) {
   std::string token = SignIn(kDemo);
   // r-001 is a quiz room, r-002 a platformer room, r-003 a tap room; the demo plays all three.
   json before = Get("/app/room/participant/r-001", token).Json();
-  Answer quiz = Put("/app/room/update-score/r-001", R"({"details": {"score": 120, "currentLevel": 4}})", token);
+  int next = before["currentLevel"].get<int>() + 1;
+  std::string report =
+      R"({"details": {"score": 120, "currentLevel": )" + std::to_string(next) + "}}";
+  Answer quiz = Put("/app/room/update-score/r-001", report, token);
   ASSERT_EQ(quiz.status, 200) << quiz.body;
   EXPECT_EQ(quiz.Json()["score"], before["score"].get<int>() + 120);
-  EXPECT_EQ(quiz.Json()["currentLevel"], 4);
-  json partner = Put("/app/room/update-score/r-001", R"({"details": {"score": 30, "currentLevel": 4, "bonusLevel": 0}})", token).Json();
+  EXPECT_EQ(quiz.Json()["currentLevel"], next);
+  json partner = Put("/app/room/update-score/r-001",
+                     R"({"details": {"score": 30, "currentLevel": )" + std::to_string(next) +
+                         R"(, "bonusLevel": 0}})",
+                     token)
+                     .Json();
   EXPECT_EQ(partner["bonusLevel"], 0);
-  EXPECT_EQ(Get("/app/room/progress/r-001", token).Json()["score"], before["score"].get<int>() + 150);
+  // The partner level counts once, and only while it is still open.
+  int partnerPoints = before["bonusLevel"] == 1 ? 30 : 0;
+  EXPECT_EQ(Get("/app/room/progress/r-001", token).Json()["score"],
+            before["score"].get<int>() + 120 + partnerPoints);
 
   Put("/app/room/update-score/r-002", R"({"details": {"highScore": 9000}})", token);
-  EXPECT_EQ(Put("/app/room/update-score/r-002", R"({"details": {"highScore": 10}})", token).Json()["highScore"], 9000);
+  EXPECT_EQ(Put("/app/room/update-score/r-002", R"({"details": {"highScore": 10}})", token)
+                .Json()["highScore"],
+            9000);
   json board = Get("/app/room/leaderboard/r-002?page=0&size=5", token).Json();
   ASSERT_EQ(board["leaderboard"].size(), 5u);
   EXPECT_EQ(board["currentPlayerRank"]["rank"], 1);
   EXPECT_EQ(board["leaderboard"][0]["nickName"], "KivoDemo");
   EXPECT_EQ(board["leaderboard"][0]["score"], 9000);
   EXPECT_EQ(board["leaderboard"][1]["userRank"], 2);
-  EXPECT_TRUE(Get("/app/room/leaderboard/r-002?page=0&size=5", SignIn("nour@players.kivo.test")).Json()["currentPlayerRank"].is_null());
+  EXPECT_TRUE(Get("/app/room/leaderboard/r-002?page=0&size=5", SignIn("nour@players.kivo.test"))
+                  .Json()["currentPlayerRank"]
+                  .is_null());
 
   json entries = Get("/app/room/entries/r-003", token).Json();
   long long total = entries["entrys"];
-  EXPECT_EQ(Put("/room/update-score/r-003", R"({"details": { "entrys":57} })", token).Json()["entrys"], total + 57);
+  EXPECT_EQ(
+      Put("/room/update-score/r-003", R"({"details": { "entrys":57} })", token).Json()["entrys"],
+      total + 57);
   json tapBoard = Get("/app/room/entries-leaderboard/r-003", token).Json();
   ASSERT_TRUE(tapBoard.is_array());
   EXPECT_GE(tapBoard[0]["score"].get<long long>(), tapBoard[1]["score"].get<long long>());
 
   // No participation: refused; not a participant's entries: empty answer.
-  EXPECT_EQ(Put("/app/room/update-score/r-005", R"({"details": {"score": 1, "currentLevel": 2}})", token).status, 403);
+  EXPECT_EQ(
+      Put("/app/room/update-score/r-005", R"({"details": {"score": 1, "currentLevel": 2}})", token)
+          .status,
+      403);
   EXPECT_EQ(Get("/app/room/entries/r-006", token).body, "");
 }
 
 TEST_F(ServerTest, WalletTicketsConversionsAndHistory) {
   std::string token = SignIn(kDemo);
   std::string tickets = std::string("/app/client") + kDemoId;
-  EXPECT_EQ(Put(tickets, R"({"fee":50, "paymentType":"TICKET", "operation":"sub"})", token).status, 400);  // 20 held
-  json spent = Put(tickets, R"({"fee":5, "paymentType":"TICKET", "operation":"sub"})", token).Json();
+  EXPECT_EQ(Put(tickets, R"({"fee":50, "paymentType":"TICKET", "operation":"sub"})", token).status,
+            400);  // 20 held
+  json spent =
+      Put(tickets, R"({"fee":5, "paymentType":"TICKET", "operation":"sub"})", token).Json();
   EXPECT_EQ(spent["balanceTicket"], 15);
-  json minted = Put(tickets, R"({"fee":5, "paymentType":"TICKET", "operation":"add"})", token).Json();
+  json minted =
+      Put(tickets, R"({"fee":5, "paymentType":"TICKET", "operation":"add"})", token).Json();
   EXPECT_EQ(minted["balanceTicket"], 15);
   EXPECT_FALSE(minted["applied"].get<bool>());
 
-  json converted = Put(std::string("/app/client/convert/") + kDemoId, R"({"ticketNumber":10,"kivoCoinNumber":100})", token).Json();
+  json converted = Put(std::string("/app/client/convert/") + kDemoId,
+                       R"({"ticketNumber":10,"kivoCoinNumber":100})", token)
+                       .Json();
   EXPECT_EQ(converted["balanceTicket"], 5);
   EXPECT_EQ(converted["balancePoint"], 1100);
   json bonus = Put("/app/client/currency", Journal(30, "sub", "Freeze:Bonus"), token).Json();
@@ -112,19 +140,23 @@ TEST_F(ServerTest, WalletTicketsConversionsAndHistory) {
 TEST_F(ServerTest, ProfileGiftAvatarsAndReferral) {
   std::string token = SignIn(kDemo);
   EXPECT_EQ(Get("/app/client/claimProfileGift", token).status, 400);  // profile incomplete
-  json edit = {{"nickName", "KivoDemo"}, {"fullName", "Kivo Demo"}, {"phoneNumber", "21234567"}, {"location", "Tunis"},
-               {"gender", "female"}, {"dateOfBirth", "1999-02-10"}};
+  json edit = {{"nickName", "KivoDemo"}, {"fullName", "Kivo Demo"}, {"phoneNumber", "21234567"},
+               {"location", "Tunis"},    {"gender", "female"},      {"dateOfBirth", "1999-02-10"}};
   ASSERT_EQ(Put(std::string("/app/client/profile/") + kDemoId, edit.dump(), token).status, 200);
   edit["nickName"] = "Yasmine";
   EXPECT_EQ(Put(std::string("/app/client/profile/") + kDemoId, edit.dump(), token).status, 409);
   EXPECT_EQ(Get("/app/client/claimProfileGift", token).body, "Profile gift claimed");
   EXPECT_EQ(Get("/app/client/claimProfileGift", token).status, 409);
   // The client's own journal entry for the gift does not credit it twice.
-  EXPECT_EQ(Put("/app/client/currency", Journal(200, "add", "Profile gift claimed"), token).Json()["balancePoint"], 1200);
+  EXPECT_EQ(Put("/app/client/currency", Journal(200, "add", "Profile gift claimed"), token)
+                .Json()["balancePoint"],
+            1200);
 
   json avatars = Get("/app/avatar", token).Json();
   ASSERT_GE(avatars.size(), 8u);
-  json chosen = Put(std::string("/app/client/photo/") + kDemoId, json{{"photo", avatars[3]["avatarLink"]}}.dump(), token).Json();
+  json chosen = Put(std::string("/app/client/photo/") + kDemoId,
+                    json{{"photo", avatars[3]["avatarLink"]}}.dump(), token)
+                    .Json();
   EXPECT_EQ(chosen["photo"], avatars[3]["avatarLink"]);
 
   json tiers = Get("/app/referralReward", token).Json();
@@ -132,8 +164,10 @@ TEST_F(ServerTest, ProfileGiftAvatarsAndReferral) {
   EXPECT_EQ(tiers[0]["status"], "CLAIMABLE");
   EXPECT_EQ(tiers[0]["referralRequirementNumber"], "1");
   EXPECT_EQ(tiers[2]["status"], "LOCKED");
-  EXPECT_EQ(Put("/app/client/claimReferralReward", tiers[0]["id"].get<std::string>(), token).status, 200);
-  EXPECT_EQ(Put("/app/client/claimReferralReward", tiers[0]["id"].get<std::string>(), token).status, 409);
+  EXPECT_EQ(Put("/app/client/claimReferralReward", tiers[0]["id"].get<std::string>(), token).status,
+            200);
+  EXPECT_EQ(Put("/app/client/claimReferralReward", tiers[0]["id"].get<std::string>(), token).status,
+            409);
   EXPECT_EQ(Get("/app/referralReward", token).Json()[0]["status"], "CLAIMED");
 
   json referred = Get("/app/client/referralList", token).Json();
@@ -156,21 +190,29 @@ TEST_F(ServerTest, WheelAndScratchAttemptsReportsAndRefills) {
   EXPECT_EQ(games[0]["miniGameName"], "Kivo Wheel");
   EXPECT_EQ(games[1]["miniGameName"], "Scratch and win");
   EXPECT_EQ(games[0]["numberOfAttempts"], 3);
-  json won;
-  for (int i = 0; i < 3; ++i) won = Put("/app/minigame", R"({"miniGameName":"Kivo Wheel","priceWon":10})", token).Json();
+  // Two coin pieces and a ticket piece of the wheel's table.
+  Put("/app/minigame", R"({"miniGameName":"Kivo Wheel","priceWon":10})", token);
+  Put("/app/minigame", R"({"miniGameName":"Kivo Wheel","priceWon":10})", token);
+  json won = Put("/app/minigame", R"({"miniGameName":"Kivo Wheel","priceWon":2})", token).Json();
   EXPECT_EQ(won["numberOfAttempts"], 0);
-  EXPECT_EQ(won["balancePoint"], 1030);
-  EXPECT_EQ(Put("/app/minigame", R"({"miniGameName":"Kivo Wheel","priceWon":10})", token).status, 409);
-  // A ticket piece: the prize moves from coins to tickets when the client asks for the tickets.
-  json t = Put(std::string("/app/client") + kDemoId, R"({"fee":10, "paymentType":"TICKET", "operation":"add"})", token).Json();
-  EXPECT_EQ(t["balanceTicket"], 30);
+  EXPECT_EQ(won["balancePoint"], 1020);
+  EXPECT_EQ(Put("/app/minigame", R"({"miniGameName":"Kivo Wheel","priceWon":10})", token).status,
+            409);
+  // The ticket piece was credited at the report; the client's ticket request is its echo.
+  json t = Put(std::string("/app/client") + kDemoId,
+               R"({"fee":2, "paymentType":"TICKET", "operation":"add"})", token)
+               .Json();
+  EXPECT_EQ(t["balanceTicket"], 22);
   EXPECT_EQ(t["balancePoint"], 1020);
   json refill = Put(std::string("/app/minigame/refresh/") + kDemoId, "Kivo Wheel", token).Json();
   EXPECT_EQ(refill["numberOfAttempts"], 3);
   EXPECT_EQ(refill["balancePoint"], 970);
-  json scratch = Put(std::string("/app/minigame/refresh/") + kDemoId, "Scratch and win", token).Json();
+  json scratch =
+      Put(std::string("/app/minigame/refresh/") + kDemoId, "Scratch and win", token).Json();
   EXPECT_EQ(scratch["balancePoint"], 940);
-  EXPECT_EQ(Put("/app/client/currency", Journal(30, "sub", "Scratch Reset"), token).Json()["balancePoint"], 940);
+  EXPECT_EQ(Put("/app/client/currency", Journal(30, "sub", "Scratch Reset"), token)
+                .Json()["balancePoint"],
+            940);
 }
 
 TEST_F(ServerTest, PrivateRoomByCodeAndParticipationLists) {
@@ -186,10 +228,13 @@ TEST_F(ServerTest, PaymentGatewayStandIn) {
   json settings = Get("/dev/settings").Json();
   std::string key = settings["gatewayApiKey"], wallet = settings["gatewayWalletId"];
   ASSERT_EQ(key.size(), 24u + 1 + 28);
-  std::string body = "{\"receiverWalletId\": \"" + wallet +
-                     "\",\"token\": \"TND\",\"amount\": 5000,\"type\": \"immediate\","
-                     "\"acceptedPaymentMethods\": [\"wallet\", \"bank_card\", \"e-DINAR\"],\"lifespan\": 10,"
-                     "\"webhook\": \"" + settings["gatewayWebhookUrl"].get<std::string>() + "\",\"silentWebhook\": true}";
+  std::string body =
+      "{\"receiverWalletId\": \"" + wallet +
+      "\",\"token\": \"TND\",\"amount\": 5000,\"type\": \"immediate\","
+      "\"acceptedPaymentMethods\": [\"wallet\", \"bank_card\", \"e-DINAR\"],\"lifespan\": 10,"
+      "\"webhook\": \"" +
+      settings["gatewayWebhookUrl"].get<std::string>() + "?clientId=" + kDemoId +
+      "\",\"silentWebhook\": true}";
   const char* init = "/gateway/api/v2/payments/init-payment";
   EXPECT_EQ(Call("POST", init, body, "", "application/json", {{"x-api-key", "wrong"}}).status, 401);
   Answer ok = Call("POST", init, body, "", "application/json", {{"x-api-key", key}});
@@ -203,17 +248,25 @@ TEST_F(ServerTest, PaymentGatewayStandIn) {
   EXPECT_EQ(paid.status, 303);
   EXPECT_NE(paid.location.find("success"), std::string::npos);
 
-  // The purchase reaches the wallet through the client's journal, once per payment.
+  // The payment credited its pack to the client named in the notification address; the
+  // client's journal entry for it is absorbed, and a second one credits nothing.
   std::string token = SignIn(kDemo);
-  EXPECT_EQ(Put("/app/client/currency", Journal(500, "add", "Kivocoins Purchase"), token).Json()["balancePoint"], 1500);
-  EXPECT_EQ(Put("/app/client/currency", Journal(500, "add", "Kivocoins Purchase"), token).Json()["balancePoint"], 1500);
+  EXPECT_EQ(Put("/app/client/currency", Journal(500, "add", "Kivocoins Purchase"), token)
+                .Json()["balancePoint"],
+            1500);
+  EXPECT_EQ(Put("/app/client/currency", Journal(500, "add", "Kivocoins Purchase"), token)
+                .Json()["balancePoint"],
+            1500);
 
-  std::string cancelUrl = Call("POST", init, body, "", "application/json", {{"x-api-key", key}}).Json()["payUrl"];
+  std::string cancelUrl =
+      Call("POST", init, body, "", "application/json", {{"x-api-key", key}}).Json()["payUrl"];
   Answer cancelled = Post(cancelUrl.substr(base.size()) + "/cancel", "");
   EXPECT_NE(cancelled.location.find("failure"), std::string::npos);
 }
 
-std::string Verifier() { return "verifier-" + std::string(40, 'v'); }
+std::string Verifier() {
+  return "verifier-" + std::string(40, 'v');
+}
 
 std::string ChallengeOf(const std::string& verifier) {
   unsigned char d[crypto_hash_sha256_BYTES];
@@ -227,24 +280,38 @@ TEST_F(ServerTest, GoogleSignInThroughTheIdentityProviderStandIn) {
   json settings = Get("/dev/settings").Json();
   std::string clientId = settings["googleClientId"];
   std::string redirect = "http://127.0.0.1:53123/callback";
-  std::string authorize = "/idp/authorize?response_type=code&client_id=" + clientId + "&redirect_uri=" + redirect +
-                          "&code_challenge=" + ChallengeOf(Verifier()) + "&code_challenge_method=S256&state=s1";
+  std::string authorize =
+      "/idp/authorize?response_type=code&client_id=" + clientId + "&redirect_uri=" + redirect +
+      "&code_challenge=" + ChallengeOf(Verifier()) + "&code_challenge_method=S256&state=s1";
   EXPECT_EQ(Get(authorize).status, 200);
-  EXPECT_EQ(Get("/idp/authorize?response_type=code&client_id=" + clientId + "&redirect_uri=https://evil.example/cb" +
-                "&code_challenge=" + ChallengeOf(Verifier()) + "&code_challenge_method=S256").status, 400);
-  json approve = {{"client_id", clientId}, {"redirect_uri", redirect}, {"code_challenge", ChallengeOf(Verifier())},
-                  {"code_challenge_method", "S256"}, {"state", "s1"}, {"email", "gina@gmail.test"}, {"name", "Gina Lee"}};
+  EXPECT_EQ(Get("/idp/authorize?response_type=code&client_id=" + clientId +
+                "&redirect_uri=https://evil.example/cb" +
+                "&code_challenge=" + ChallengeOf(Verifier()) + "&code_challenge_method=S256")
+                .status,
+            400);
+  json approve = {{"client_id", clientId},
+                  {"redirect_uri", redirect},
+                  {"code_challenge", ChallengeOf(Verifier())},
+                  {"code_challenge_method", "S256"},
+                  {"state", "s1"},
+                  {"email", "gina@gmail.test"},
+                  {"name", "Gina Lee"}};
   std::string location = Post("/idp/approve", approve.dump()).Json()["redirect"];
   ASSERT_EQ(location.rfind(redirect + "?code=", 0), 0u) << location;
   std::string code = location.substr(location.find("code=") + 5, 32);
-  std::string form = "grant_type=authorization_code&code=" + code + "&redirect_uri=" + redirect + "&client_id=" + clientId +
-                     "&code_verifier=";
-  EXPECT_EQ(Call("POST", "/idp/token", form + "wrong" + std::string(50, 'x'), "", "application/x-www-form-urlencoded").status, 400);
+  std::string form = "grant_type=authorization_code&code=" + code + "&redirect_uri=" + redirect +
+                     "&client_id=" + clientId + "&code_verifier=";
+  EXPECT_EQ(Call("POST", "/idp/token", form + "wrong" + std::string(50, 'x'), "",
+                 "application/x-www-form-urlencoded")
+                .status,
+            400);
   // A code serves once: approve again for the real exchange.
   location = Post("/idp/approve", approve.dump()).Json()["redirect"];
   code = location.substr(location.find("code=") + 5, 32);
-  form = "grant_type=authorization_code&code=" + code + "&redirect_uri=" + redirect + "&client_id=" + clientId + "&code_verifier=";
-  Answer tokens = Call("POST", "/idp/token", form + Verifier(), "", "application/x-www-form-urlencoded");
+  form = "grant_type=authorization_code&code=" + code + "&redirect_uri=" + redirect +
+         "&client_id=" + clientId + "&code_verifier=";
+  Answer tokens =
+      Call("POST", "/idp/token", form + Verifier(), "", "application/x-www-form-urlencoded");
   ASSERT_EQ(tokens.status, 200) << tokens.body;
   std::string idToken = tokens.Json()["id_token"];
 
@@ -253,9 +320,13 @@ TEST_F(ServerTest, GoogleSignInThroughTheIdentityProviderStandIn) {
   ASSERT_EQ(in.status, 200) << in.body;
   EXPECT_EQ(in.Json()["client"]["email"], "gina@gmail.test");
   EXPECT_EQ(in.Json()["client"]["nickname"], "GinaLee");
-  std::string forged = idToken.substr(0, idToken.size() - 4) + (idToken.substr(idToken.size() - 4) == "AAAA" ? "BBBB" : "AAAA");
+  EXPECT_EQ(Post("/api/auth/authenticate/Oauth2", signIn.dump()).status,
+            401);  // an ID token signs in once
+  std::string forged = idToken.substr(0, idToken.size() - 4) +
+                       (idToken.substr(idToken.size() - 4) == "AAAA" ? "BBBB" : "AAAA");
   signIn["idToken"] = forged;
-  EXPECT_NE(Post("/api/auth/authenticate/Oauth2", signIn.dump()).body.find("failed"), std::string::npos);
+  EXPECT_NE(Post("/api/auth/authenticate/Oauth2", signIn.dump()).body.find("failed"),
+            std::string::npos);
   signIn["idToken"] = idToken;
   signIn["email"] = "someone.else@gmail.test";
   EXPECT_EQ(Post("/api/auth/authenticate/Oauth2", signIn.dump()).status, 401);

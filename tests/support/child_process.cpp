@@ -67,7 +67,7 @@ int RunApp(const std::vector<std::string>& args, const std::filesystem::path& ou
 
 static std::vector<std::string> ServerArgs(const std::vector<std::string>& extra) {
   std::vector<std::string> args{(BinDir() / "kivo-server").string(), "--port", "0", "--db",
-                                ":memory:", "--seed", "--fast-hash"};
+                                ":memory:", "--seed", "--fast-hash", "--dev"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
