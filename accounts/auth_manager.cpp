@@ -5,7 +5,7 @@
 
 #include "accounts/input_field_validation.h"
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/my_scene_manager.h"
 #include "core/store_keys.h"
 #include "core/ui_manager.h"
@@ -134,8 +134,8 @@ void AuthManager::StoreSignIn(const AuthResponse& r, bool onlyNonEmpty) {
 }
 
 void AuthManager::Awake() {
-  urlLogin = Constants::ip + Constants::loginPath;
-  urlSignUp = Constants::ip + Constants::signUpPath;
+  urlLogin = Address(endpoints::kLogin);
+  urlSignUp = Address(endpoints::kSignUp);
 }
 
 void AuthManager::Start() {
@@ -240,7 +240,7 @@ void AuthManager::HandleSignUp(const std::optional<std::string>& answer) {
 }
 
 void AuthManager::VerifEmail() {
-  StartTask(Api::PostWithLoading(Constants::ip + std::string(kSendCodePath), VerifEmailBody(),
+  StartTask(Api::PostWithLoading(Address(endpoints::kSendVerifyCode), VerifEmailBody(),
                                  [this](ApiText answer) { HandleVerifEmail(answer); }));
 }
 
@@ -266,9 +266,9 @@ void AuthManager::HandleVerifEmail(const std::optional<std::string>& answer) {
 }
 
 void AuthManager::CheckVerifEmailCode() {
-  StartTask(Api::PostWithBearerTokenVerifEmail(
-      Constants::ip + std::string(kVerifyCodePath), CodeCheckBody(),
-      [this](ApiText answer) { HandleCodeCheck(answer); }));
+  StartTask(
+      Api::PostWithBearerTokenVerifEmail(Address(endpoints::kVerifyCode), CodeCheckBody(),
+                                         [this](ApiText answer) { HandleCodeCheck(answer); }));
 }
 
 void AuthManager::HandleCodeCheck(const std::optional<std::string>& answer) {
