@@ -1,11 +1,11 @@
 #include "accounts/auth_manager.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "accounts/input_field_validation.h"
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
+#include "core/iso_date.h"
 #include "core/my_scene_manager.h"
 #include "core/store_keys.h"
 #include "core/ui_manager.h"
@@ -42,75 +42,11 @@ void SetInteractable(const Ref<ui::Button>& button, bool value) {
   if (button) button->SetInteractable(value);
 }
 
-// Reads N digits at POS.
-bool Digits(std::string_view s, size_t& pos, size_t minCount, size_t maxCount, int& out) {
-  size_t start = pos;
-  out = 0;
-  while (pos < s.size() && pos - start < maxCount && s[pos] >= '0' && s[pos] <= '9')
-    out = out * 10 + (s[pos++] - '0');
-  return pos - start >= minCount;
-}
-
-bool ValidDate(int y, int m, int d) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-// A time of day after a date: "T10:30", " 10:30:15.250Z", "T10:30:15+01:00", " 8:05 PM".
-bool TimeOfDay(std::string_view s, size_t pos) {
-  if (pos == s.size()) return true;
-  if (s[pos] != 'T' && s[pos] != ' ') return false;
-  ++pos;
-  int h = 0, mi = 0, sec = 0;
-  if (!Digits(s, pos, 1, 2, h) || pos >= s.size() || s[pos++] != ':' || !Digits(s, pos, 2, 2, mi))
-    return false;
-  if (pos < s.size() && s[pos] == ':') {
-    ++pos;
-    if (!Digits(s, pos, 2, 2, sec)) return false;
-    if (pos < s.size() && s[pos] == '.') {
-      ++pos;
-      int fraction = 0;
-      if (!Digits(s, pos, 1, 9, fraction)) return false;
-    }
-  }
-  if (h > 23 || mi > 59 || sec > 60) return false;
-  std::string_view rest = s.substr(pos);
-  if (rest.empty() || rest == "Z") return true;
-  if (rest == " AM" || rest == " PM") return h >= 1 && h <= 12;
-  if (rest[0] == '+' || rest[0] == '-') {
-    size_t p = 1;
-    int oh = 0, om = 0;
-    if (!Digits(rest, p, 2, 2, oh)) return false;
-    if (p < rest.size() && rest[p] == ':') ++p;
-    return Digits(rest, p, 2, 2, om) && p == rest.size() && oh <= 14 && om <= 59;
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string AuthManager::RewriteDateOfBirth(const std::string& text) {
-  std::string_view s = text;
-  int y = 0, m = 0, d = 0;
-  size_t pos = 0;
-  bool read = false;
-  // Year first: 2000-01-31, 2000/1/31.
-  if (Digits(s, pos, 4, 4, y) && pos < s.size() && (s[pos] == '-' || s[pos] == '/')) {
-    char sep = s[pos++];
-    read = Digits(s, pos, 1, 2, m) && pos < s.size() && s[pos++] == sep && Digits(s, pos, 1, 2, d);
-  }
-  // Month first: 01/31/2000.
-  if (!read) {
-    pos = 0;
-    read = Digits(s, pos, 1, 2, m) && pos < s.size() && s[pos++] == '/' &&
-           Digits(s, pos, 1, 2, d) && pos < s.size() && s[pos++] == '/' && Digits(s, pos, 4, 4, y);
-  }
-  if (!read || !ValidDate(y, m, d) || !TimeOfDay(s, pos)) return text;
-  char out[16];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d", y, m, d);
-  return out;
+  std::optional<IsoDate> date = ParseIsoDate(text);
+  return date ? CalendarText(*date) : text;
 }
 
 void AuthManager::StoreSignIn(const AuthResponse& r, bool onlyNonEmpty) {
@@ -134,8 +70,8 @@ void AuthManager::StoreSignIn(const AuthResponse& r, bool onlyNonEmpty) {
 }
 
 void AuthManager::Awake() {
-  urlLogin = Constants::ip + Constants::loginPath;
-  urlSignUp = Constants::ip + Constants::signUpPath;
+  urlLogin = Address(endpoints::kLogin);
+  urlSignUp = Address(endpoints::kSignUp);
 }
 
 void AuthManager::Start() {
@@ -240,7 +176,7 @@ void AuthManager::HandleSignUp(const std::optional<std::string>& answer) {
 }
 
 void AuthManager::VerifEmail() {
-  StartTask(Api::PostWithLoading(Constants::ip + std::string(kSendCodePath), VerifEmailBody(),
+  StartTask(Api::PostWithLoading(Address(endpoints::kSendVerifyCode), VerifEmailBody(),
                                  [this](ApiText answer) { HandleVerifEmail(answer); }));
 }
 
@@ -266,9 +202,9 @@ void AuthManager::HandleVerifEmail(const std::optional<std::string>& answer) {
 }
 
 void AuthManager::CheckVerifEmailCode() {
-  StartTask(Api::PostWithBearerTokenVerifEmail(
-      Constants::ip + std::string(kVerifyCodePath), CodeCheckBody(),
-      [this](ApiText answer) { HandleCodeCheck(answer); }));
+  StartTask(
+      Api::PostWithBearerTokenVerifEmail(Address(endpoints::kVerifyCode), CodeCheckBody(),
+                                         [this](ApiText answer) { HandleCodeCheck(answer); }));
 }
 
 void AuthManager::HandleCodeCheck(const std::optional<std::string>& answer) {

@@ -74,8 +74,6 @@ class AuthManager : public Component {
   KIVO_COMPONENT(AuthManager)
  public:
   static constexpr float kCooldownSeconds = 30;
-  static constexpr std::string_view kSendCodePath = "/api/verifyMail/sendResetCode";
-  static constexpr std::string_view kVerifyCodePath = "/api/verifyMail/verify";
   static constexpr std::string_view kCodeAccepted = "Reset code verified";
 
   // Sign-in form.

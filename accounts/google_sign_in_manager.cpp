@@ -2,7 +2,7 @@
 
 #include "accounts/auth_manager.h"
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/my_scene_manager.h"
 #include "core/settings_keys.h"
 #include "engine/json/escape.h"
@@ -81,7 +81,7 @@ std::string GoogleSignInManager::AuthTwoLoginBody(std::string_view mail,
 
 void GoogleSignInManager::AuthTwoLogin(std::string mail, std::string name) {
   StartTask(
-      Api::Post(Constants::ip + std::string(kOauth2Path), AuthTwoLoginBody(mail, name),
+      Api::Post(Address(endpoints::kOauth2Login), AuthTwoLoginBody(mail, name),
                 [this](std::string answer, bool ok) { HandleAuthTwoLoginCallBack(answer, ok); }));
 }
 

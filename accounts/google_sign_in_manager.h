@@ -22,8 +22,6 @@ struct AuthResponse;
 class GoogleSignInManager : public Component {
   KIVO_COMPONENT(GoogleSignInManager)
  public:
-  static constexpr std::string_view kOauth2Path = "/api/auth/authenticate/Oauth2";
-
   // What the platform's completions write (any thread) and the main loop reads: the strings
   // are written before the flag is raised, and read only after it is seen raised.
   struct Handover {

@@ -4,7 +4,7 @@
 
 #include "accounts/auth_manager.h"
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/ui_manager.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
@@ -208,17 +208,17 @@ void InputFieldValidation::CheckReferallCodeExistence() {
 
 Task<> InputFieldValidation::PostEmailCheck() {
   // The bare address goes out as the body, as typed but in lower case.
-  co_await Api::Post(Constants::ip + std::string(kCheckEmailPath), Lower(Text()),
+  co_await Api::Post(Address(endpoints::kCheckEmail), Lower(Text()),
                      [this](std::string answer, bool ok) { HandleEmailCheck(answer, ok); });
 }
 
 Task<> InputFieldValidation::PostNicknameCheck() {
-  co_await Api::Post(Constants::ip + std::string(kCheckNicknamePath), Text(),
+  co_await Api::Post(Address(endpoints::kCheckNickname), Text(),
                      [this](std::string answer) { HandleNicknameCheck(answer); });
 }
 
 Task<> InputFieldValidation::PostReferralCodeCheck() {
-  co_await Api::Post(Constants::ip + std::string(kCheckReferralCodePath), Text(),
+  co_await Api::Post(Address(endpoints::kCheckReferralCode), Text(),
                      [this](std::string answer) { HandleReferralCodeCheck(answer); });
 }
 

@@ -35,9 +35,6 @@ class InputFieldValidation : public Component {
   static constexpr std::string_view emailPattern =
       R"(^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,}$)";
   static constexpr std::string_view passwordPattern = R"(^(?=.*[a-zA-Z])(?=.*\d).{8,}$)";
-  static constexpr std::string_view kCheckEmailPath = "/app/client/checkEmail";
-  static constexpr std::string_view kCheckNicknamePath = "/app/client/checkNickname";
-  static constexpr std::string_view kCheckReferralCodePath = "/app/client/checkReferralCode";
 
   InputFieldTypes myInputFieldType = InputFieldTypes::none;
   Ref<ui::InputField> inputField;

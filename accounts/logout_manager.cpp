@@ -3,7 +3,7 @@
 #include <array>
 
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/my_scene_manager.h"
 #include "core/store_keys.h"
 #include "engine/platform/google_sign_in.h"
@@ -28,7 +28,7 @@ void RemoveEndingObjects(World& world) {
 }  // namespace
 
 void LogoutManager::Awake() {
-  urlLogout = Constants::ip + Constants::logoutPath;
+  urlLogout = Address(endpoints::kLogout);
 }
 
 void LogoutManager::WipeStore() {

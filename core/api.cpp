@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/endpoints.h"
 #include "core/internet_connection_manager.h"
 #include "core/settings_keys.h"
 #include "core/store_keys.h"
@@ -23,18 +24,6 @@ using net::HttpMethod;
 using net::HttpResponse;
 
 constexpr double kAwaitCheckSeconds = 0.2;
-constexpr double kNoOverlay = -1;
-constexpr double kOverlayWithoutTimer = 0;
-
-// How one operation sends its request.
-struct RequestForm {
-  HttpMethod method = HttpMethod::Get;
-  bool json = false;                        // "Content-Type: application/json"
-  const keys::StoreKey* bearer = nullptr;  // "Authorization" from this store key
-  double overlay = kNoOverlay;              // seconds of the safety timer; 0: none
-  bool put = false;                         // the one-at-a-time rule of Put
-  bool apiKey = false;                      // "x-api-key" from the settings
-};
 
 std::string StoredText(std::string_view key) {
   LocalStore* store = LocalStore::Current();
@@ -50,7 +39,8 @@ net::HttpRequest Build(const RequestForm& form, std::string url, std::string bod
   if (form.apiKey)
     request.headers.push_back(
         {"x-api-key", Settings::Current().GetOr(std::string(settings::kGatewayApiKey), "")});
-  if (form.bearer) request.headers.push_back({"Authorization", "Bearer " + StoredText(*form.bearer)});
+  if (form.bearer)
+    request.headers.push_back({"Authorization", "Bearer " + StoredText(*form.bearer)});
   if (form.method != HttpMethod::Get) request.body = std::move(body);
   return request;
 }
@@ -84,7 +74,7 @@ Task<> Call(RequestForm form, std::string url, std::string body,
   TaskRoot* root = detail::CurrentTask();
   Component* owner = root ? root->owner : nullptr;
   World* world = owner ? &owner->world() : World::Current();
-  if (form.overlay != kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
+  if (form.overlay != RequestForm::kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
 
   PutFlag flag;
   if (form.put) {
@@ -117,7 +107,7 @@ Task<> Call(RequestForm form, std::string url, std::string body,
   if (!r.ok) log::Error("Error: " + r.error);
   deliver(r);
 
-  if (form.overlay != kNoOverlay) {
+  if (form.overlay != RequestForm::kNoOverlay) {
     co_await WaitRealSeconds{Api::loadingWaitTime};
     Api::RemoveLoadingOverlay();
   }
@@ -132,7 +122,7 @@ Task<> CallText(RequestForm form, std::string url, std::string body, ApiCallback
 
 ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
   auto state = std::make_shared<ApiAnswer::State>();
-  if (form.overlay != kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
+  if (form.overlay != RequestForm::kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
   World* world = World::Current();
   if (!world) {
     log::Error("Error: No world to send the request from");
@@ -147,9 +137,6 @@ ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
                                     });
   return ApiAnswer(state);
 }
-
-constexpr RequestForm kPostJson{.method = HttpMethod::Post, .json = true};
-constexpr RequestForm kGet{.method = HttpMethod::Get};
 
 }  // namespace
 
@@ -170,7 +157,7 @@ void ApiAnswer::await_suspend(std::coroutine_handle<> h) {
 
 Task<> Api::Post(std::string url, std::string bodyJsonString,
                  std::function<void(std::string)> callback) {
-  return Call(kPostJson, std::move(url), std::move(bodyJsonString),
+  return Call(FormOf(ApiOp::Post), std::move(url), std::move(bodyJsonString),
               [callback = std::move(callback)](const HttpResponse& r) {
                 if (callback) callback(r.body);
               });
@@ -178,93 +165,80 @@ Task<> Api::Post(std::string url, std::string bodyJsonString,
 
 Task<> Api::Post(std::string url, std::string bodyJsonString,
                  std::function<void(std::string, bool)> callback) {
-  return Call(kPostJson, std::move(url), std::move(bodyJsonString),
+  return Call(FormOf(ApiOp::Post), std::move(url), std::move(bodyJsonString),
               [callback = std::move(callback)](const HttpResponse& r) {
                 if (callback) callback(r.body, r.ok);
               });
 }
 
 ApiAnswer Api::PostAsync(std::string url, std::string bodyJsonString) {
-  return SendAwaitable(kPostJson, std::move(url), std::move(bodyJsonString));
+  return SendAwaitable(FormOf(ApiOp::PostAsync), std::move(url), std::move(bodyJsonString));
 }
 
 Task<> Api::PostWithLoading(std::string url, std::string bodyJsonString, ApiCallback callback) {
-  RequestForm form = kPostJson;
-  form.overlay = kOverlayWithoutTimer;
-  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
+  return CallText(FormOf(ApiOp::PostWithLoading), std::move(url), std::move(bodyJsonString),
+                  std::move(callback));
 }
 
 Task<> Api::PostWithApiKey(std::string url, std::string amount, ApiCallback callback) {
-  RequestForm form = kPostJson;
-  form.apiKey = true;
-  return CallText(form, std::move(url), PaymentInitBody(amount), std::move(callback));
+  return CallText(FormOf(ApiOp::PostWithApiKey), std::move(url), PaymentInitBody(amount),
+                  std::move(callback));
 }
 
 Task<> Api::PostWithBearerTokenVerifEmail(std::string url, std::string bodyJsonString,
                                           ApiCallback callback) {
-  RequestForm form = kPostJson;
-  form.bearer = &keys::kTokenVerifMail;
-  form.overlay = 10;
-  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
+  return CallText(FormOf(ApiOp::PostWithBearerTokenVerifEmail), std::move(url),
+                  std::move(bodyJsonString), std::move(callback));
 }
 
-Task<> Api::PostWithBearerToken(std::string url, std::string bodyJsonString,
-                                ApiCallback callback) {
-  RequestForm form{.method = HttpMethod::Post, .json = false, .bearer = &keys::kToken, .overlay = 10};
-  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
+Task<> Api::PostWithBearerToken(std::string url, std::string bodyJsonString, ApiCallback callback) {
+  return CallText(FormOf(ApiOp::PostWithBearerToken), std::move(url), std::move(bodyJsonString),
+                  std::move(callback));
 }
 
 Task<> Api::PostWithBearerTokenAppJson(std::string url, std::string bodyJsonString,
                                        ApiCallback callback) {
-  RequestForm form = kPostJson;
-  form.bearer = &keys::kToken;
-  form.overlay = 10;
-  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
+  return CallText(FormOf(ApiOp::PostWithBearerTokenAppJson), std::move(url),
+                  std::move(bodyJsonString), std::move(callback));
 }
 
 Task<> Api::PostWithBearerTokenPasswordAppJson(std::string url, std::string bodyJsonString,
                                                ApiCallback callback) {
-  RequestForm form = kPostJson;
-  form.bearer = &keys::kTokenPassword;
-  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
+  return CallText(FormOf(ApiOp::PostWithBearerTokenPasswordAppJson), std::move(url),
+                  std::move(bodyJsonString), std::move(callback));
 }
 
 Task<> Api::Put(std::string url, std::string bodyJsonString, ApiCallback callback) {
-  RequestForm form{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken, .put = true};
-  return CallText(form, std::move(url), std::move(bodyJsonString), std::move(callback));
+  return CallText(FormOf(ApiOp::Put), std::move(url), std::move(bodyJsonString),
+                  std::move(callback));
 }
 
 ApiAnswer Api::PutAsync(std::string url, std::string bodyJsonString) {
-  RequestForm form{.method = HttpMethod::Put, .json = true, .bearer = &keys::kToken};
-  return SendAwaitable(form, std::move(url), std::move(bodyJsonString));
+  return SendAwaitable(FormOf(ApiOp::PutAsync), std::move(url), std::move(bodyJsonString));
 }
 
 Task<> Api::GetData(std::string _uri, ApiCallback callback) {
-  RequestForm form{.bearer = &keys::kToken};
-  return CallText(form, std::move(_uri), {}, std::move(callback));
+  return CallText(FormOf(ApiOp::GetData), std::move(_uri), {}, std::move(callback));
 }
 
 Task<> Api::GetDataWithLoading(std::string _uri, ApiCallback callback) {
-  RequestForm form{.bearer = &keys::kToken, .overlay = 10};
-  return CallText(form, std::move(_uri), {}, std::move(callback));
+  return CallText(FormOf(ApiOp::GetDataWithLoading), std::move(_uri), {}, std::move(callback));
 }
 
 ApiAnswer Api::GetDataWithLoadingAsync(std::string _uri) {
-  RequestForm form{.bearer = &keys::kToken, .overlay = 3};
-  return SendAwaitable(form, std::move(_uri), {});
+  return SendAwaitable(FormOf(ApiOp::GetDataWithLoadingAsync), std::move(_uri), {});
 }
 
 ApiAnswer Api::GetDataAsync(std::string _uri) {
-  RequestForm form{.bearer = &keys::kToken};
-  return SendAwaitable(form, std::move(_uri), {});
+  return SendAwaitable(FormOf(ApiOp::GetDataAsync), std::move(_uri), {});
 }
 
 ApiAnswer Api::GetDataWithoutTokenAsync(std::string _uri) {
-  return SendAwaitable(kGet, std::move(_uri), {});
+  return SendAwaitable(FormOf(ApiOp::GetDataWithoutTokenAsync), std::move(_uri), {});
 }
 
 Task<> Api::GetDataWithoutToken(std::string _uri, ApiCallback callback) {
-  return CallText(kGet, std::move(_uri), {}, std::move(callback));
+  return CallText(FormOf(ApiOp::GetDataWithoutToken), std::move(_uri), {}, std::move(callback));
 }
 
 std::string Api::PaymentInitBody(std::string_view amount) {
@@ -295,7 +269,9 @@ void Api::ShowLoadingOverlay(double safetySeconds) {
   InternetConnectionManager* manager = InternetConnectionManager::instance;
   if (!manager || manager->loadingPanel.Empty()) {
     static bool told = false;
-    if (!told) log::Warning("No loading overlay: the screen has no InternetConnectionManager with a loadingPanel.");
+    if (!told)
+      log::Warning(
+          "No loading overlay: the screen has no InternetConnectionManager with a loadingPanel.");
     told = true;
     return;
   }

@@ -6,7 +6,7 @@
 //
 // Callback operations return a task that the caller starts on one of its own components:
 //
-//   StartTask(Api::GetData(Constants::ip + "/app/minigame", [this](ApiText answer) { ... }));
+//   StartTask(Api::GetData(Address(endpoints::kMinigame), [this](ApiText answer) { ... }));
 //
 // The handler runs once on the main loop with the answer, or with none on failure. When the
 // component goes first, the task stops, the transfer is aborted and the handler never runs.

@@ -1,5 +1,6 @@
 #pragma once
 // Records of the catalogue as the backend sends them. Field names are the JSON member names.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,16 +57,11 @@ struct Product {
   }
 };
 
-// Partner pictures placed in the game scenes; each slot is named after its billboards.
+// Partner pictures placed in the game scenes; each slot is named after its billboards. The
+// catalogue's rooms and the start-up loading answer both carry it. An absent or null list
+// reads as an empty one: a slot without pictures shows none.
 struct Details {
-  std::optional<std::vector<std::string>> woodad;
-  std::optional<std::vector<std::string>> tvad;
-  std::optional<std::vector<std::string>> carre;
-  std::optional<std::vector<std::string>> hrec;
-  std::optional<std::vector<std::string>> ovniad;
-  std::optional<std::vector<std::string>> circle;
-  std::optional<std::vector<std::string>> poster;
-  std::optional<std::vector<std::string>> vrec;
+  std::vector<std::string> woodad, tvad, carre, hrec, ovniad, circle, poster, vrec;
   std::optional<std::string> bonusLevel;  // the partner quiz level's picture, when there is one
 
   template <class V>
@@ -79,6 +75,10 @@ struct Details {
     v.Field("poster", poster);
     v.Field("vrec", vrec);
     v.Field("bonusLevel", bonusLevel);
+  }
+  // The eight billboard lists, in fetch order.
+  std::array<const std::vector<std::string>*, 8> Billboards() const {
+    return {&woodad, &tvad, &carre, &hrec, &ovniad, &circle, &poster, &vrec};
   }
 };
 

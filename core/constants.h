@@ -1,7 +1,10 @@
 #pragma once
-// The backend's base address and the fixed paths. Every address is the plain concatenation
-// of the base address, a path and, for some calls, a suffix.
+// The backend's base address and the product's class-wide path fields. Every address is the
+// plain concatenation of the base address, a path and, for some calls, a suffix; the paths
+// themselves are rows of the endpoint table (core/endpoints.h).
 #include <string>
+
+#include "core/endpoints.h"
 
 namespace kivo {
 
@@ -10,23 +13,15 @@ class Constants {
   // Scheme and host of the backend, no trailing slash; from the settings at start.
   static inline std::string ip;
 
-  static inline const std::string historyUrl = "/app/historic";
-  static inline const std::string winnersUrl = "/app/winner/";
-  static inline const std::string closedRoomsUrl = "/app/room/expired/";
-  static inline const std::string tokenValidatorUrl = "/api/auth/refresh-token/CLIENT";
-  static inline const std::string urlAds = "/app/ads/";
-  static inline const std::string saveProgressUrlBrainko = "/app/room/update-score/";
-  static inline const std::string saveProgressUrlZumbo = "/app/room/update-score/";
-  static inline const std::string privateRoomUrl = "/app/room/private_participant/";
-
-  // Paths held by the classes that use them, gathered here so no class repeats a literal.
-  static inline const std::string loginPath = "/api/auth/authenticate/CLIENT";
-  static inline const std::string signUpPath = "/api/auth/clientRegister";
-  static inline const std::string logoutPath = "/api/auth/logout";
-  static inline const std::string versionPath = "/app/version/android";
-  static inline const std::string getMoneyPath = "/app/client";
-  static inline const std::string convertMoneyPath = "/app/client/convert/";
-  static inline const std::string loadingPath = "/app/loading";
+  // The product's path fields, filled from the endpoint table.
+  static inline const std::string historyUrl = PathOf(endpoints::kHistory);
+  static inline const std::string winnersUrl = PathOf(endpoints::kWinners);
+  static inline const std::string closedRoomsUrl = PathOf(endpoints::kClosedRooms);
+  static inline const std::string tokenValidatorUrl = PathOf(endpoints::kTokenValidator);
+  static inline const std::string urlAds = PathOf(endpoints::kAds);
+  static inline const std::string saveProgressUrlBrainko = PathOf(endpoints::kUpdateScore);
+  static inline const std::string saveProgressUrlZumbo = PathOf(endpoints::kUpdateScore);
+  static inline const std::string privateRoomUrl = PathOf(endpoints::kPrivateRoom);
 
   // Reads the base address from the run's settings ("baseUrl"); a trailing slash is dropped
   // so that concatenated paths never double it.

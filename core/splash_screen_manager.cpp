@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/image_cache.h"
 #include "core/internet_connection_manager.h"
 #include "core/json_reader.h"
@@ -40,7 +40,7 @@ void SplashScreenManager::Start() {
   if (sliderText) sliderText->SetText("0%");
   if (slider) slider->SetValueWithoutNotify(0);
   myJsonReader = JsonReader::instance;
-  url = Constants::ip + Constants::loadingPath;
+  url = Address(endpoints::kLoading);
   progressImages = 0;
   StartTask(LoadingTask());
   StartTask(RoutingDelay());

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/image_cache.h"
 #include "core/scene_names.h"
 #include "engine/runtime/component.h"
@@ -32,27 +33,7 @@ class SplashScreenManager : public Component {
   KIVO_COMPONENT(SplashScreenManager)
  public:
   // The loading answer.
-  struct Details {
-    std::vector<std::string> woodad, tvad, carre, hrec, ovniad, circle, poster, vrec;
-    // The partner quiz level's picture; absent when the room has none.
-    std::optional<std::string> bonusLevel;
-    template <class V>
-    void Fields(V& v) {
-      v.Field("woodad", woodad);
-      v.Field("tvad", tvad);
-      v.Field("carre", carre);
-      v.Field("hrec", hrec);
-      v.Field("ovniad", ovniad);
-      v.Field("circle", circle);
-      v.Field("poster", poster);
-      v.Field("vrec", vrec);
-      v.Field("bonusLevel", bonusLevel);
-    }
-    // The eight billboard lists, in fetch order.
-    std::vector<const std::vector<std::string>*> Billboards() const {
-      return {&woodad, &tvad, &carre, &hrec, &ovniad, &circle, &poster, &vrec};
-    }
-  };
+  using Details = kivo::Details;
   struct Game {
     std::string id;
     std::vector<std::string> images;

@@ -1,7 +1,7 @@
 #include "core/token_validator.h"
 
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/scene_names.h"
 #include "core/sign_out.h"
 #include "core/store_keys.h"
@@ -54,7 +54,7 @@ void TokenValidator::StartValidation() {
     return;
   }
   ++tries_;
-  StartTask(Api::Post(Constants::ip + Constants::tokenValidatorUrl, ValidationBody(),
+  StartTask(Api::Post(Address(endpoints::kTokenValidator), ValidationBody(),
                       [this](std::string response, bool ok) { HandleDataCallback(response, ok); }));
 }
 

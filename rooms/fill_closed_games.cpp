@@ -1,7 +1,7 @@
 #include "rooms/fill_closed_games.h"
 
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/game_data.h"
 #include "core/json_reader.h"
 #include "core/pagination_system.h"
@@ -37,7 +37,7 @@ void FillClosedGames::Fetch() {
 Task<> FillClosedGames::StartGetData() {
   PageStep<ClosedRooms> step{
       &myPaginationSystem,
-      Constants::ip + Constants::closedRoomsUrl + ListLanguageCode(),
+      Address(endpoints::kClosedRooms, ListLanguageCode()),
       [](std::string_view text) { return CatalogueReaders().ParseClosedRoom(text); },
       [this] {
         GameData* data = gameData ? gameData.Get() : GameData::instance;

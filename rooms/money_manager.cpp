@@ -1,7 +1,7 @@
 #include "rooms/money_manager.h"
 
-#include "core/constants.h"
 #include "core/counter.h"
+#include "core/endpoints.h"
 #include "core/main_ui_manager.h"
 #include "core/store_keys.h"
 #include "core/text_join.h"
@@ -60,7 +60,7 @@ void MoneyManager::LoadMoneyData() {
 
 Task<> MoneyManager::LoadMoneyDataTask() {
   // Named: GCC 12 destroys temporaries of a co_await expression twice.
-  ApiAnswer request = Api::GetDataAsync(Constants::ip + getMoneyUrl);
+  ApiAnswer request = Api::GetDataAsync(Address(endpoints::kClient));
   ApiText answer = co_await request;
   MoneyData data;
   if (!answer || !ReadMoneyData(*answer, data)) {
@@ -131,7 +131,7 @@ void MoneyManager::RemoveCoins(int _amount, std::string_view _description) {
 
 Task<MoneyManager::JournalReply> MoneyManager::AddCoins(std::string body) {
   JournalReply reply;
-  ApiAnswer request = Api::PutAsync(Constants::ip + getMoneyUrl + "/currency", std::move(body));
+  ApiAnswer request = Api::PutAsync(Address(endpoints::kClientCoins), std::move(body));
   reply.answer = co_await request;
   if (!reply.answer) co_return reply;
   MoneyData data;
@@ -158,7 +158,7 @@ void MoneyManager::RemoveTickets(int _amount) {
 }
 
 void MoneyManager::SendTickets(int amount, bool gain) {
-  std::string url = Constants::ip + getMoneyUrl + StoredText(keys::kClientId);
+  std::string url = Address(endpoints::kClientTickets, StoredText(keys::kClientId));
   StartOnWallet(Api::Put(std::move(url), TicketBody(amount, gain),
                          [amount, gain](ApiText answer) {
                            MoneyData data;
@@ -174,7 +174,7 @@ void MoneyManager::SendTickets(int amount, bool gain) {
 
 void MoneyManager::ConvertMoney(int amountToBuy, int amountReceived,
                                 ParticipationMethod _participationMethod) {
-  std::string url = Constants::ip + convertMoneyUrl + StoredText(keys::kClientId);
+  std::string url = Address(endpoints::kConvert, StoredText(keys::kClientId));
   StartOnWallet(Api::Put(std::move(url), ConversionBody(amountToBuy, amountReceived),
                          [=](ApiText answer) {
                            if (!answer) {

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "core/api.h"
-#include "core/constants.h"
+#include "core/endpoints.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/task.h"
 #include "engine/runtime/world.h"
@@ -51,8 +51,9 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
 
   static inline int coins = 0;
   static inline int tickets = 0;
-  static inline const std::string getMoneyUrl = Constants::getMoneyPath;
-  static inline const std::string convertMoneyUrl = Constants::convertMoneyPath;
+  // The product's path fields, filled from the endpoint table.
+  static inline const std::string getMoneyUrl = PathOf(endpoints::kClient);
+  static inline const std::string convertMoneyUrl = PathOf(endpoints::kConvert);
   // The pause before the first retry of a failed balance load; it doubles up to the maximum.
   static constexpr double kFirstRetrySeconds = 2;
   static constexpr double kMaxRetrySeconds = 60;

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
+#include "core/iso_date.h"
 #include "engine/runtime/registry.h"
 
 namespace kivo {
@@ -18,51 +18,9 @@ double TimerProduct::Now() {
 }
 
 std::optional<double> TimerProduct::ParseDate(std::string_view text) {
-  std::string s(text);
-  int y, mo, d, h = 0, mi = 0, n = 0;
-  double sec = 0;
-  if (std::sscanf(s.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &n) != 3 || n != 10) return std::nullopt;
-  size_t i = 10;
-  if (i < s.size() && (s[i] == 'T' || s[i] == ' ')) {
-    int m = 0;
-    if (std::sscanf(s.c_str() + i + 1, "%2d:%2d%n", &h, &mi, &m) != 2) return std::nullopt;
-    i += 1 + m;
-    if (i < s.size() && s[i] == ':') {
-      char* end = nullptr;
-      sec = std::strtod(s.c_str() + i + 1, &end);
-      if (end == s.c_str() + i + 1) return std::nullopt;
-      i = end - s.c_str();
-    }
-  }
-  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec >= 61) return std::nullopt;
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  std::string zone = s.substr(i);
-  double offset = 0;
-  bool utc = true;
-  if (zone.empty()) {
-    utc = false;
-  } else if (zone != "Z" && zone != "z") {
-    int zh = 0, zm = 0;
-    char sign = zone[0];
-    if ((sign != '+' && sign != '-') ||
-        (std::sscanf(zone.c_str() + 1, "%2d:%2d", &zh, &zm) != 2 &&
-         std::sscanf(zone.c_str() + 1, "%2d%2d", &zh, &zm) != 2))
-      return std::nullopt;
-    offset = (zh * 3600.0 + zm * 60.0) * (sign == '+' ? 1 : -1);
-  }
-  double base;
-  if (utc) {
-    base = static_cast<double>(timegm(&tm));
-  } else {
-    tm.tm_isdst = -1;
-    base = static_cast<double>(std::mktime(&tm));
-  }
-  return base + sec - offset;
+  std::optional<IsoDate> date = ParseIsoDate(text);
+  if (!date) return std::nullopt;
+  return EpochSeconds(*date);
 }
 
 TimerProduct::Parts TimerProduct::Split(long long seconds) {

@@ -43,8 +43,9 @@ class TimerProduct : public Component {
   // The device's clock in seconds since 1970; tests replace it.
   static inline std::function<double()> now;
   static double Now();
-  // An ISO 8601 date and time ("2025-01-31T12:00:00Z", offsets and fractions allowed; without
-  // a zone it is the device's local time), or none when it does not read as one.
+  // A date and time in seconds since 1970 ("2025-01-31T12:00:00Z", offsets and fractions
+  // allowed; without a zone it is the device's local time; the forms of core/iso_date.h), or
+  // none when it does not read as one.
   static std::optional<double> ParseDate(std::string_view text);
   // Whole seconds split into the four texts: days plain, the others in two digits.
   struct Parts {
