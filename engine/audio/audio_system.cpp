@@ -62,7 +62,7 @@ AudioSystem& AudioSystem::Install(World& world, std::unique_ptr<AudioBackend> ba
 AudioSystem& AudioSystem::OpenDevice(World& world) {
   auto backend = std::make_unique<OpeningDeviceBackend>(
       kDefaultSampleRate, [](int rate, std::string& error) -> std::unique_ptr<AudioBackend> {
-        return SdlMixerBackend::Open(rate, error);
+        return SdlMixerBackend::OpenOffMainThread(rate, error);
       });
   backend->onSettled = [](const AudioBackend* device, const std::string& error) {
     if (device) {
