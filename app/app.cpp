@@ -139,6 +139,7 @@ int RunApp(const AppOptions& o) {
   int settled = 0;
   std::string lastScene = world.activeSceneName();
   int exitCode = 0;
+  store.GroupSaves(true);
   auto next = std::chrono::steady_clock::now();
   while (!gStop) {
     if (!presentation->PumpEvents()) break;
@@ -146,6 +147,8 @@ int RunApp(const AppOptions& o) {
     if (virtualClock) virtualClock->Advance(frameSeconds);
     world.Step();
     presentation->Present();
+    // The frame's saves share one commit, made before the next frame moves any transfer.
+    store.EndFrame();
 
     if (world.activeSceneName() != lastScene) {
       lastScene = world.activeSceneName();
@@ -177,7 +180,7 @@ int RunApp(const AppOptions& o) {
     if (next > now) std::this_thread::sleep_for(next - now);
     else next = now;
   }
-  store.Save();
+  store.SaveNow();
   LocalStore::Install(nullptr);
   return exitCode;
 }

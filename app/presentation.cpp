@@ -21,13 +21,14 @@ class SdlPresentation : public Presentation {
     world_ = &world;
     ui::Install(world);
     anim::Install(world);
-    AudioSystem::OpenDevice(world);
     auto& texts = text::Localization::Shared();
     std::string locale = Settings::Current().GetOr("locale", "EN");
-    if (!texts.SelectLocale(locale)) log::Warning("Unknown locale " + locale + "; keeping the default.");
+    if (!texts.SelectLocale(locale))
+      log::Warning("Unknown locale " + locale + "; keeping the default.");
     // Screen-shape decisions of the layouts follow the window, or the screenshot size.
     ResponsiveText::screenSize = [this, width, height] {
-      return window_ ? window_->Size() : Vec2{static_cast<float>(width), static_cast<float>(height)};
+      return window_ ? window_->Size()
+                     : Vec2{static_cast<float>(width), static_cast<float>(height)};
     };
     if (headless) return true;
     window_ = std::make_unique<Window>();
@@ -38,6 +39,9 @@ class SdlPresentation : public Presentation {
       log::Warning("No window could open; running headless.");
       window_.reset();
     }
+    // A headless run plays nothing, and never waits for a sound device. With a window the
+    // device opens in the background, after the window's own SDL start-up has run.
+    if (window_) AudioSystem::OpenDevice(world);
     return true;
   }
   bool HasWindow() const override { return window_ != nullptr; }
@@ -78,6 +82,8 @@ class SdlPresentation : public Presentation {
 
 }  // namespace
 
-std::unique_ptr<Presentation> MakePresentation() { return std::make_unique<SdlPresentation>(); }
+std::unique_ptr<Presentation> MakePresentation() {
+  return std::make_unique<SdlPresentation>();
+}
 
 }  // namespace kivo

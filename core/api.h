@@ -52,7 +52,8 @@ class ApiAnswer {
 
   bool await_ready() const noexcept { return state_->ended; }
   void await_suspend(std::coroutine_handle<> h);
-  ApiText await_resume() const { return state_->text; }
+  // Moves the text out: an answer is awaited once, and its body is never held twice.
+  ApiText await_resume() const { return std::move(state_->text); }
 
  private:
   std::shared_ptr<State> state_;

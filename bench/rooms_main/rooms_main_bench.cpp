@@ -1,7 +1,8 @@
 // The main screen's list of new rooms with 200 room cards, each with its live countdown, in a
 // scroll view as the main page lays it out: one frame's work (update, countdown ticks, tweens,
 // layout) headless, and the same frame drawn offscreen at 450 x 800. tick=1 makes every frame
-// one in which all 200 countdowns change their texts (the worst frame of each second).
+// one in which all 200 countdowns change their texts (the worst frame of each second);
+// scroll=1 moves the list by a finger's drag every frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "engine/runtime/world.h"
 #include "engine/text/localization.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/scroll_rect.h"
 #include "rooms/spawn_manager.h"
 #include "rooms/timer_product.h"
 
@@ -86,6 +88,7 @@ struct MainList {
 
 void Run(benchmark::State& state, bool draw) {
   const bool tick = state.range(0) != 0;
+  const bool scroll = state.range(1) != 0;
   MainList list(200);
   OffscreenRenderer renderer(450, 800);
   if (!list.ok || (draw && !renderer.ok())) {
@@ -96,7 +99,15 @@ void Run(benchmark::State& state, bool draw) {
     list.Frame(1.0);
     if (draw) renderer.Draw(list.world);
   }
+  auto* view = list.world.FindObjectOfType<ui::ScrollRect>();
+  int frame = 0;
   for (auto _ : state) {
+    if (scroll && view) {
+      // Down through a few cards and back, as a drag moves the content.
+      ui::PointerEventData e;
+      e.scrollDelta = {0, (frame++ / 60) % 2 == 0 ? -12.f : 12.f};
+      view->OnScroll(e);
+    }
     list.Frame(tick ? 1.0 : 1.0 / 60);
     if (draw) benchmark::DoNotOptimize(renderer.Draw(list.world));
   }
@@ -108,8 +119,18 @@ void BM_MainListFrameHeadless(benchmark::State& state) {
 void BM_MainListFrameDrawn(benchmark::State& state) {
   Run(state, true);
 }
-BENCHMARK(BM_MainListFrameHeadless)->ArgName("tick")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainListFrameDrawn)->ArgName("tick")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainListFrameHeadless)
+    ->ArgNames({"tick", "scroll"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainListFrameDrawn)
+    ->ArgNames({"tick", "scroll"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kivo

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_source.h"
+#include "engine/audio/opening_device_backend.h"
 #include "engine/audio/sdl_mixer_backend.h"
 #include "engine/audio/silent_backend.h"
 #include "engine/runtime/log.h"
@@ -59,17 +60,22 @@ AudioSystem& AudioSystem::Install(World& world, std::unique_ptr<AudioBackend> ba
 }
 
 AudioSystem& AudioSystem::OpenDevice(World& world) {
-  std::string error;
-  if (auto device = SdlMixerBackend::Open(kDefaultSampleRate, error)) {
-    log::Info("Sound through SDL_mixer at " + std::to_string(device->outputSampleRate()) + " Hz");
-    return Install(world, std::move(device));
-  }
-  static bool said = false;
-  if (!said) {
-    said = true;
-    log::Warning("No sound device (" + error + "): sounds are silent");
-  }
-  return Install(world, std::make_unique<SilentBackend>());
+  auto backend = std::make_unique<OpeningDeviceBackend>(
+      kDefaultSampleRate, [](int rate, std::string& error) -> std::unique_ptr<AudioBackend> {
+        return SdlMixerBackend::OpenOffMainThread(rate, error);
+      });
+  backend->onSettled = [](const AudioBackend* device, const std::string& error) {
+    if (device) {
+      log::Info("Sound through SDL_mixer at " + std::to_string(device->outputSampleRate()) + " Hz");
+      return;
+    }
+    static bool said = false;
+    if (!said) {
+      said = true;
+      log::Warning("No sound device (" + error + "): sounds are silent");
+    }
+  };
+  return Install(world, std::move(backend));
 }
 
 void AudioSystem::SetOutputSampleRate(int rate) {

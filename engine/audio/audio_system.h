@@ -3,7 +3,7 @@
 // by a frame hook with the world's unscaled frame time (sound does not slow with the time
 // scale). The system belongs to its world's frame hook and goes with the world.
 //
-//   AudioSystem::OpenDevice(world);              // the app: a real device, else silent
+//   AudioSystem::OpenDevice(world);              // the app's window: a real device, else silent
 //   AudioSystem::For(world).mixer().SetFloat("MusicVolume", -80);
 #include <memory>
 #include <string_view>
@@ -28,8 +28,9 @@ class AudioSystem {
   static AudioSystem* Find(const World& world);
   // Swaps the world's backend; whatever played on the old one stops.
   static AudioSystem& Install(World& world, std::unique_ptr<AudioBackend> backend);
-  // SDL_mixer on the default sound device; without one, the silent backend, said once per
-  // run in the log.
+  // SDL_mixer on the default sound device, opened on a thread of its own so that start-up
+  // never waits for it; sounds asked for meanwhile play once it opens. Without a device, the
+  // silent backend, said once per run in the log. Headless runs do not call this.
   static AudioSystem& OpenDevice(World& world);
 
   AudioSystem(World& world, std::unique_ptr<AudioBackend> backend);

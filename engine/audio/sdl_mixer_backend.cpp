@@ -41,6 +41,28 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::Open(int rate, std::string& er
   return b;
 }
 
+std::unique_ptr<SdlMixerBackend> SdlMixerBackend::OpenOffMainThread(int rate, std::string& error) {
+  struct Attempt {
+    int rate;
+    std::string error;
+    std::unique_ptr<SdlMixerBackend> device;
+  } attempt{rate, {}, nullptr};
+  SDL_Thread* thread = SDL_CreateThread(
+      [](void* data) {
+        auto* a = static_cast<Attempt*>(data);
+        a->device = Open(a->rate, a->error);
+        return 0;
+      },
+      "kivo-audio-open", &attempt);
+  if (!thread) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  SDL_WaitThread(thread, nullptr);
+  error = std::move(attempt.error);
+  return std::move(attempt.device);
+}
+
 SdlMixerBackend::~SdlMixerBackend() {
   Mix_HaltChannel(-1);
   FreeChunks();

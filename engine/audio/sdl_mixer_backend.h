@@ -17,6 +17,9 @@ class SdlMixerBackend : public AudioBackend {
  public:
   // Opens the default sound device at rate; null with the reason when none opens.
   static std::unique_ptr<SdlMixerBackend> Open(int rate, std::string& error);
+  // Open, for a thread other than the main one: it runs on a thread SDL starts, so that SDL's
+  // per-thread state (its error text) goes when the attempt ends.
+  static std::unique_ptr<SdlMixerBackend> OpenOffMainThread(int rate, std::string& error);
   ~SdlMixerBackend() override;
 
   std::string_view Name() const override { return "SDL_mixer"; }

@@ -283,7 +283,7 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
         store_->SetInt(a[0], static_cast<int>(n));
       else
         store_->SetString(a[0], value);
-      store_->Save();
+      store_->SaveNow();
     } else if (v == "store-get") {
       std::string value = store_->GetString(a[0]);
       if (value.empty() && store_->HasKey(a[0])) value = std::to_string(store_->GetInt(a[0]));

@@ -22,6 +22,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  if (object_) world().TouchHierarchy();
   if (!object_ || !object_->activeInHierarchy()) return;
   if (enabled)
     world().ComponentBecameActive(*this);
@@ -117,6 +118,7 @@ void Object::SetSiblingIndex(int index) {
   int cur = SiblingIndex();
   if (cur < 0) return;
   index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+  world_->TouchHierarchy();
   auto self = std::move(list[static_cast<size_t>(cur)]);
   list.erase(list.begin() + cur);
   list.insert(list.begin() + index, std::move(self));
@@ -128,6 +130,7 @@ void Object::SetAsFirstSibling() { SetSiblingIndex(0); }
 void Object::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  world_->TouchHierarchy();
   if (!world_->IsLive(*this)) return;
   bool parentActive = !parent_ || parent_->activeInHierarchy_;
   UpdateActiveInHierarchy(parentActive);
@@ -172,6 +175,7 @@ Component* Object::GetComponentByName(std::string_view typeName) const {
 }
 
 void Object::Attach(std::unique_ptr<Object> child, int index) {
+  world_->TouchHierarchy();
   child->parent_ = this;
   child->persistent_ = persistent_;
   if (index < 0 || index > static_cast<int>(children_.size()))
@@ -183,6 +187,7 @@ void Object::Attach(std::unique_ptr<Object> child, int index) {
 std::unique_ptr<Object> Object::Detach(Object* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it)
     if (it->get() == child) {
+      world_->TouchHierarchy();
       auto out = std::move(*it);
       children_.erase(it);
       out->parent_ = nullptr;

@@ -199,7 +199,8 @@ struct WaitUntil {
 };
 
 // A result that another part completes on the main loop (an HTTP answer, a platform
-// callback handed over to the main loop).
+// callback handed over to the main loop). Awaiting moves the value out, so an answer body is
+// never held twice: await a future once, and read Value() instead where several readers need it.
 template <class T>
 class Future {
  public:
@@ -216,7 +217,7 @@ class Future {
     auto s = state_;
     detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, [s] { return s->value.has_value(); }});
   }
-  T await_resume() const { return *state_->value; }
+  T await_resume() const { return std::move(*state_->value); }
 
  private:
   std::shared_ptr<State> state_;

@@ -58,6 +58,7 @@ Object* World::CreateObject(std::string name, Object* parent) {
 }
 
 void World::AttachRoot(std::unique_ptr<Object> root, bool persistent) {
+  TouchHierarchy();
   root->parent_ = nullptr;
   std::function<void(Object&)> mark = [&](Object& o) {
     o.persistent_ = persistent;
@@ -71,6 +72,7 @@ std::unique_ptr<Object> World::DetachRoot(Object* root) {
   for (auto* list : {&sceneRoots_, &persistentRoots_})
     for (auto it = list->begin(); it != list->end(); ++it)
       if (it->get() == root) {
+        TouchHierarchy();
         auto out = std::move(*it);
         list->erase(it);
         return out;
@@ -144,12 +146,14 @@ Object* World::FindWithTag(std::string_view tag) const {
 // ---- Components in the frame ----
 
 void World::Register(Component& c) {
+  TouchHierarchy();
   if (c.callbackFlags_ & kHasUpdate) updaters_.push_back(&c);
   if (c.callbackFlags_ & kHasFixedUpdate) fixedUpdaters_.push_back(&c);
   if (c.callbackFlags_ & kHasLateUpdate) lateUpdaters_.push_back(&c);
 }
 
 void World::Unregister(Component& c) {
+  TouchHierarchy();
   tasks_.StopOwner(&c);
   for (auto* list : {&updaters_, &fixedUpdaters_, &lateUpdaters_})
     for (auto& p : *list)

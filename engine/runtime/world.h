@@ -95,6 +95,11 @@ class World {
   void ComponentBecameActive(Component& c);
   void ComponentBecameInactive(Component& c);
   bool IsLive(const Object& o) const;
+  // Counts changes of the tree's shape: objects attached, detached, reordered or (de)activated,
+  // components added, removed, enabled or disabled. Cached layouts compare it to know whether
+  // what they hold still stands.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void TouchHierarchy() { ++hierarchyVersion_; }
 
  private:
   void ProcessDestroys();
@@ -133,6 +138,7 @@ class World {
   };
   std::vector<Hook> hooks_;
   int nextHookId_ = 1;
+  uint64_t hierarchyVersion_ = 0;
 
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;

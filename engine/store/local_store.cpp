@@ -237,7 +237,7 @@ void LocalStore::CloseDb() {
 
 void LocalStore::Close() {
   if (!db_) return;
-  Save();
+  SaveNow();
   CloseDb();
 }
 
@@ -316,6 +316,26 @@ std::vector<std::string> LocalStore::Keys() const {
 }
 
 bool LocalStore::Save() {
+  if (!grouped_) return SaveNow();
+  saveAsked_ = true;
+  return true;
+}
+
+void LocalStore::GroupSaves(bool on) {
+  grouped_ = on;
+  if (!on) EndFrame();
+}
+
+bool LocalStore::EndFrame() {
+  if (!saveAsked_) return true;
+  // A failed commit is not retried every frame (a full disk would log each one): the changes
+  // stay pending for the next save, as after a failed SaveNow.
+  saveAsked_ = false;
+  return SaveNow();
+}
+
+bool LocalStore::SaveNow() {
+  saveAsked_ = false;
   if (!db_) return false;
   if (pending_.empty() && !pendingDeleteAll_) return true;
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -361,7 +381,11 @@ namespace {
 LocalStore* gCurrentStore = nullptr;
 }  // namespace
 
-LocalStore* LocalStore::Current() { return gCurrentStore; }
-void LocalStore::Install(LocalStore* store) { gCurrentStore = store; }
+LocalStore* LocalStore::Current() {
+  return gCurrentStore;
+}
+void LocalStore::Install(LocalStore* store) {
+  gCurrentStore = store;
+}
 
 }  // namespace kivo

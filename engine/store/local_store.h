@@ -3,8 +3,13 @@
 // SQLite file (WAL) in the user's private data folder.
 //
 // - Reads are served from memory. Writes change memory at once and are written to disk by
-//   Save: once Save returns true, the writes survive a crash, a killed process or a power
-//   loss (one transaction per Save, synchronous=FULL, so the commit is fsynced).
+//   SaveNow: once it returns true, the writes survive a crash, a killed process or a power
+//   loss (one transaction, synchronous=FULL, so the commit is fsynced).
+// - Save is SaveNow, except where the frame loop groups saves (GroupSaves): then every Save of
+//   a frame shares one commit, made by EndFrame once the frame has run and before the next
+//   frame's network phase moves any transfer. So an item saved and then handed to the HTTP
+//   client in the same frame is on disk before its first byte leaves. Code that sends by any
+//   other road, or must know its write is on disk before it goes on, calls SaveNow.
 // - Writes not yet saved are saved when the store is closed or destroyed (clean shutdown);
 //   a killed process loses only what was never saved.
 // - A key holds one value of one type; setting another type replaces it. A Get of a type
@@ -53,9 +58,16 @@ class LocalStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  // Writes every change since the last Save in one durable transaction. False (and an error
-  // line) when the disk refuses; the changes stay pending for the next Save.
+  // Writes every change since the last save in one durable transaction. False (and an error
+  // line) when the disk refuses; the changes stay pending for the next save.
+  bool SaveNow();
+  // SaveNow, or with grouped saves a commit asked for at the end of this frame (true then).
   bool Save();
+  // The frame loop's side of grouped saves: after GroupSaves(true), the loop calls EndFrame
+  // after each frame; it commits once if any Save asked since the last one (its result, true
+  // when nothing was asked).
+  void GroupSaves(bool on);
+  bool EndFrame();
 
   // Saves pending changes and closes the file; later writes stay in memory only.
   void Close();
@@ -89,6 +101,8 @@ class LocalStore {
   // Changes since the last Save: a value to write, or none to delete.
   std::map<std::string, std::optional<Value>, std::less<>> pending_;
   bool pendingDeleteAll_ = false;
+  bool grouped_ = false;
+  bool saveAsked_ = false;
 };
 
 }  // namespace kivo

@@ -2,12 +2,16 @@
 // The root of a user-interface tree. A root canvas covers the reference canvas (1440 x 2560
 // units); a canvas under another canvas is an ordinary rect. Canvases with a higher
 // sortingOrder are drawn and hit-tested above those with a lower one.
+#include <memory>
+
 #include "engine/render/draw_list.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/event.h"
 #include "engine/runtime/object.h"
 
 namespace kivo::ui {
+
+struct LayoutRecord;
 
 class Canvas : public Component, public Drawable {
   KIVO_COMPONENT(Canvas)
@@ -30,6 +34,7 @@ class Canvas : public Component, public Drawable {
   // Layout bookkeeping, used by the layout pass.
   int64_t layoutFrame = -1;
   bool layoutDirty = true;
+  std::shared_ptr<LayoutRecord> layoutRecord;  // what the last pass read
 };
 
 // The topmost canvas above (or on) an object, or null when it is not in a UI tree.

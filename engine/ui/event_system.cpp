@@ -73,10 +73,10 @@ void EventSystem::Awake() {
   Systems()[&world()] = Ref<EventSystem>(this);
   if (!hooks_.empty()) return;
   hooks_.push_back(world().AddFrameHook(FramePhase::Input, [this] { Process(); }));
-  // A full pass after Update and LateUpdate, whatever was laid out earlier in the frame (a
-  // press reads rects in the input phase): what draws is the frame's final state, and
-  // DidLayout runs even when nothing draws (headless runs).
-  hooks_.push_back(world().AddFrameHook(FramePhase::Render, [this] { UpdateLayout(world()); }));
+  // A check after Update and LateUpdate, whatever was laid out earlier in the frame (a press
+  // reads rects in the input phase): what draws is the frame's final state, and DidLayout
+  // runs after every change even when nothing draws (headless runs).
+  hooks_.push_back(world().AddFrameHook(FramePhase::Render, [this] { CheckLayout(world()); }));
   Ref<EventSystem> self(this);
   world().input().isPointerOverUi = [self](Vec2 p) { return self && self->IsPointerOverUi(p); };
 }

@@ -1,10 +1,125 @@
 #include "engine/ui/layout_pass.h"
 
+#include <functional>
+#include <string>
+#include <type_traits>
+
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
 
 namespace kivo::ui {
+
+// What a canvas's last pass read, so that a later check can tell whether it still stands
+// without laying anything out: the shape of the tree (the world's hierarchy version), every
+// rect's inputs and the place the pass gave it, and a digest of the settings of every
+// component whose values feed sizes (texts, pictures, layout groups, fitters, elements).
+// Rect inputs are fields that code writes directly, so they are compared, not reported.
+struct LayoutRecord {
+  struct RectInputs {
+    RectTransform* rt;
+    Vec2 values[6];
+  };
+  struct Digest {
+    Component* component;
+    size_t digest;
+  };
+  uint64_t hierarchyVersion = 0;
+  std::vector<RectInputs> rects;
+  std::vector<Digest> digests;
+
+  static void Read(const RectTransform& rt, Vec2 out[6]) {
+    out[0] = rt.anchorMin;
+    out[1] = rt.anchorMax;
+    out[2] = rt.pivot;
+    out[3] = rt.anchoredPosition;
+    out[4] = rt.sizeDelta;
+    // A place set by hand is put back by a pass, as the pass would every frame.
+    out[5] = rt.object().localPosition();
+  }
+  static size_t DigestOf(Component& c);
+  bool StillStands(World& world) const;
+};
+
+namespace {
+
+// Hashes the plain values among a component's fields (numbers, flags, enums, texts, points,
+// nested field lists, a picture's identity); other fields cannot change a size.
+struct DigestVisitor {
+  size_t h = 0x9e3779b97f4a7c15ull;
+  void Mix(size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); }
+  template <class T>
+  void Field(std::string_view, T& value) {
+    if constexpr (std::is_enum_v<T>) {
+      Mix(std::hash<long long>()(static_cast<long long>(value)));
+    } else if constexpr (std::is_arithmetic_v<T>) {
+      Mix(std::hash<T>()(value));
+    } else if constexpr (std::is_same_v<T, std::string>) {
+      Mix(std::hash<std::string>()(value));
+    } else if constexpr (std::is_same_v<T, Vec2>) {
+      Mix(std::hash<float>()(value.x));
+      Mix(std::hash<float>()(value.y));
+    } else if constexpr (std::is_same_v<T, SpriteRef>) {
+      Mix(std::hash<const void*>()(value.sprite.get()));
+    } else if constexpr (std::is_same_v<T, RectOffset>) {
+      value.Fields(*this);
+    }
+  }
+  template <class M>
+  void Op(std::string_view, M) {}
+};
+
+template <class T>
+bool DigestAs(Component& c, size_t& out) {
+  auto* t = CastComponent<T>(&c);
+  if (!t) return false;
+  DigestVisitor v;
+  v.Mix(std::hash<bool>()(c.enabled()));
+  t->Fields(v);
+  out = v.h;
+  return true;
+}
+
+// Whether a component's settings can change a size the pass computes.
+bool FeedsSizes(Component& c) {
+  return CastComponent<Graphic>(&c) || CastComponent<LayoutGroup>(&c) ||
+         CastComponent<LayoutElement>(&c) || CastComponent<ContentSizeFitter>(&c);
+}
+
+}  // namespace
+
+size_t LayoutRecord::DigestOf(Component& c) {
+  size_t d = 0;
+  if (DigestAs<Label>(c, d) || DigestAs<Image>(c, d) || DigestAs<HorizontalLayoutGroup>(c, d) ||
+      DigestAs<VerticalLayoutGroup>(c, d) || DigestAs<GridLayoutGroup>(c, d) ||
+      DigestAs<LayoutElement>(c, d) || DigestAs<ContentSizeFitter>(c, d))
+    return d;
+  // Other graphics size themselves from code: their answers are the digest.
+  DigestVisitor v;
+  if (auto* g = CastComponent<Graphic>(&c))
+    for (int axis = 0; axis < 2; ++axis) {
+      float min = -1, preferred = -1;
+      v.Mix(std::hash<bool>()(g->LayoutSizes(axis, min, preferred)));
+      v.Mix(std::hash<float>()(min));
+      v.Mix(std::hash<float>()(preferred));
+    }
+  return v.h;
+}
+
+bool LayoutRecord::StillStands(World& world) const {
+  if (hierarchyVersion != world.hierarchyVersion()) return false;
+  Vec2 now[6];
+  for (const RectInputs& r : rects) {
+    Read(*r.rt, now);
+    for (int i = 0; i < 6; ++i)
+      if (now[i] != r.values[i]) return false;
+  }
+  for (const Digest& d : digests)
+    if (DigestOf(*d.component) != d.digest) return false;
+  return true;
+}
 
 namespace {
 
@@ -23,10 +138,14 @@ void Fit(RectTransform& rt, ContentSizeFitter::FitMode mode, int axis) {
 
 struct Pass {
   std::vector<Ref<Component>> listeners;
+  std::vector<RectTransform*> rects;
+  std::vector<Component*> sizing;
 
   void Collect(Object& o) {
-    for (auto& c : o.components())
+    for (auto& c : o.components()) {
       if (c->enabled() && CastComponent<LayoutListener>(c.get())) listeners.emplace_back(c.get());
+      if (FeedsSizes(*c)) sizing.push_back(c.get());
+    }
   }
 
   void Walk(Object& o, const Rect& parentRect) {
@@ -44,6 +163,7 @@ struct Pass {
     if (fitter && !fitter->enabled()) fitter = nullptr;
     LayoutGroup* group = GroupOf(o);
 
+    rects.push_back(rt);
     rt->Apply(parentRect);  // records the parent size the fitter works against
     if (fitter) {
       Fit(*rt, fitter->horizontalFit, 0);
@@ -62,6 +182,8 @@ struct Pass {
 
 }  // namespace
 
+constexpr int kMaxWalks = 4;
+
 void LayOutCanvas(Canvas& canvas) {
   Object& o = canvas.object();
   auto& rt = RectOf(o);
@@ -75,10 +197,38 @@ void LayOutCanvas(Canvas& canvas) {
 
   canvas.layoutFrame = canvas.world().time().frameCount;
   canvas.layoutDirty = false;
+  // A fitter asks for sizes before the groups below it have given their children widths (a
+  // wrapped text's height follows its width), so one walk reads the widths of the one before:
+  // walk again until no rect moves, as a pass every frame would converge on.
   Pass pass;
-  pass.Collect(o);
-  Rect own = rt.rect();
-  for (auto& child : o.children()) pass.Walk(*child, own);
+  std::vector<Rect> before;
+  for (int walk = 0; walk < kMaxWalks; ++walk) {
+    pass = Pass();
+    pass.Collect(o);
+    Rect own = rt.rect();
+    for (auto& child : o.children()) pass.Walk(*child, own);
+    std::vector<Rect> after;
+    after.reserve(pass.rects.size());
+    for (RectTransform* r : pass.rects) after.push_back(r->rect());
+    bool same = after.size() == before.size();
+    for (size_t i = 0; same && i < after.size(); ++i)
+      same = after[i].x == before[i].x && after[i].y == before[i].y &&
+             after[i].width == before[i].width && after[i].height == before[i].height;
+    if (same) break;
+    before = std::move(after);
+  }
+  // Recorded before the listeners run: what they change is seen by the next check.
+  auto record = std::make_shared<LayoutRecord>();
+  record->hierarchyVersion = canvas.world().hierarchyVersion();
+  record->rects.reserve(pass.rects.size() + 1);
+  pass.rects.push_back(&rt);
+  for (RectTransform* r : pass.rects) {
+    record->rects.push_back({r, {}});
+    LayoutRecord::Read(*r, record->rects.back().values);
+  }
+  record->digests.reserve(pass.sizing.size());
+  for (Component* c : pass.sizing) record->digests.push_back({c, LayoutRecord::DigestOf(*c)});
+  canvas.layoutRecord = std::move(record);
   for (auto& l : pass.listeners)
     if (l) dynamic_cast<LayoutListener*>(l.Get())->DidLayout();
   canvas.didLayout.Invoke();
@@ -106,15 +256,35 @@ void UpdateLayout(Object& object) {
   if (Canvas* c = RootCanvasOf(object)) LayOutCanvas(*c);
 }
 
+namespace {
+bool Stands(Canvas& c) {
+  return !c.layoutDirty && c.layoutRecord && c.layoutRecord->StillStands(c.world());
+}
+}  // namespace
+
+void CheckLayout(World& world) {
+  for (Canvas* c : RootCanvases(world)) {
+    if (!Stands(*c)) LayOutCanvas(*c);
+    c->layoutFrame = world.time().frameCount;
+  }
+}
+
 void EnsureLayout(World& world) {
-  int64_t frame = world.time().frameCount;
-  for (Canvas* c : RootCanvases(world))
-    if (c->layoutDirty || c->layoutFrame != frame) LayOutCanvas(*c);
+  for (Canvas* c : RootCanvases(world)) EnsureLayout(*c);
+}
+
+void EnsureLayout(Canvas& c) {
+  const int64_t frame = c.world().time().frameCount;
+  // Inside a frame a checked canvas is compared again only for what is cheap to see (a mark,
+  // a change of the tree's shape); the frame's own check after LateUpdate sees the rest.
+  bool checked = c.layoutFrame == frame && c.layoutRecord &&
+                 c.layoutRecord->hierarchyVersion == c.world().hierarchyVersion();
+  if (c.layoutDirty || !(checked || Stands(c))) LayOutCanvas(c);
+  c.layoutFrame = frame;
 }
 
 void EnsureLayout(const Object& object) {
-  Canvas* c = RootCanvasOf(object);
-  if (c && (c->layoutDirty || c->layoutFrame != c->world().time().frameCount)) LayOutCanvas(*c);
+  if (Canvas* c = RootCanvasOf(object)) EnsureLayout(*c);
 }
 
 void MarkLayoutDirty(const Object& object) {

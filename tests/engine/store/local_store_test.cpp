@@ -124,6 +124,41 @@ TEST_F(LocalStoreTest, SavedWritesSurviveAKilledProcess) {
   EXPECT_FALSE(store.HasKey("notSaved"));
 }
 
+// With grouped saves a frame's Saves share the commit at its end; SaveNow stays immediate.
+TEST_F(LocalStoreTest, GroupedSavesAreDurableAtTheEndOfTheirFrameAndSaveNowAtOnce) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    LocalStore store(dir_);
+    store.GroupSaves(true);
+    store.SetString("roomIds", "r1,");
+    store.Save();
+    store.SetInt("Kivocoins", 40);
+    store.Save();
+    {
+      LocalStore reader(dir_);  // nothing is on disk before the frame ends
+      if (reader.HasKey("roomIds")) ::_exit(2);
+    }
+    if (!store.EndFrame()) ::_exit(3);
+    store.SetString("asked", "saved by the SaveNow below");
+    store.Save();
+    store.SetString("userKivocoinsHistory", "+5;");
+    store.SaveNow();
+    ::raise(SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+
+  LocalStore store(dir_);
+  EXPECT_EQ(store.GetString("roomIds"), "r1,");
+  EXPECT_EQ(store.GetInt("Kivocoins"), 40);
+  EXPECT_EQ(store.GetString("userKivocoinsHistory"), "+5;");
+  // SaveNow commits every pending change, the frame's asked-for ones too.
+  EXPECT_EQ(store.GetString("asked"), "saved by the SaveNow below");
+}
+
 TEST_F(LocalStoreTest, UnusableFileIsMovedAsideAndStoreStartsEmpty) {
   struct Case {
     const char* what;
