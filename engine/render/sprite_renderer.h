@@ -7,6 +7,7 @@
 #include "engine/image/sprite_cache.h"
 #include "engine/render/draw_list.h"
 #include "engine/runtime/component.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/math.h"
 
 namespace kivo {
@@ -46,5 +47,7 @@ class SpriteRenderer : public Component, public Drawable {
   // The sprite's size in world units at scale 1.
   Vec2 NaturalSize() const;
 };
+
+KIVO_ENUM_NAMES(SpriteRenderer::DrawMode, Simple, Sliced)
 
 }  // namespace kivo
