@@ -1,5 +1,5 @@
 #pragma once
-// The kinds of form field a validator knows, with the integer values layouts use.
+// The kinds of form field a validator knows; layouts name them ("myInputFieldType": "email").
 #include <string_view>
 
 #include "engine/runtime/enum_names.h"
