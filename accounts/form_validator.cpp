@@ -5,6 +5,7 @@
 #include "accounts/input_field_validation.h"
 #include "core/ui_manager.h"
 #include "engine/runtime/registry.h"
+#include "engine/ui/input_field.h"
 
 namespace kivo {
 
@@ -22,6 +23,15 @@ Task<> FormValidator::ValidateFormPass(std::function<void()> onValidationComplet
     if (!field) continue;
     co_await field->ValidateFirstForm();
     if (field && !field->validate) valid = false;
+  }
+  // A repeated password that differs would lose the account to a typing slip.
+  if (confirmPassword) {
+    const InputFieldValidation* password = nullptr;
+    for (auto& field : inputFieldValidations)
+      if (field && field->myInputFieldType == InputFieldTypes::password) password = field.Get();
+    const bool same = password && password->Text() == confirmPassword->text();
+    if (confirmMismatchText) confirmMismatchText->SetActive(!same);
+    if (!same) valid = false;
   }
   lastPassValid_ = valid;
   if (valid && onValidationComplete) onValidationComplete();
@@ -49,6 +59,21 @@ void FormValidator::FinishSignUp() {
   StartTask(ValidateFormPass([this] {
     if (myAuthManager) myAuthManager->SignUp();
   }));
+}
+
+void FormValidator::OnSignInButtonClick() {
+  StartTask(SignInPass());
+}
+
+Task<> FormValidator::SignInPass() {
+  co_await ValidateFormPass(nullptr);
+  for (auto& field : inputFieldValidations)
+    if (field && field->sentToVerification()) co_return;
+  if (lastPassValid_) {
+    if (myAuthManager) myAuthManager->Login();
+  } else if (UiManager* ui = Ui()) {
+    ui->SetLoginErrorMessage();
+  }
 }
 
 void FormValidator::GoLogin() {

@@ -5,11 +5,14 @@
 // Layout: {"type": "FormValidator", "inputFieldValidations": ["@...#InputFieldValidation"],
 // "myDropDowns": [...], "myUiManager": "@...#UiManager", "myAuthManager": "@...#AuthManager"};
 // buttons bind "OnNextButtonClick", "OnContinueButtonClick", "OnSignupButtonClick", "FinishSignUp",
-// "GoLogin", "ValidateDropDowns".
+// "OnSignInButtonClick", "GoLogin", "ValidateDropDowns". A form with a password to repeat
+// names the repeating field ("confirmPassword") and its message ("confirmMismatchText"): the
+// pass fails while the two texts differ.
 #include <functional>
 #include <vector>
 
 #include "engine/runtime/component.h"
+#include "engine/runtime/object.h"
 
 namespace kivo {
 
@@ -17,6 +20,9 @@ class AuthManager;
 class DropdownValidator;
 class InputFieldValidation;
 class UiManager;
+namespace ui {
+class InputField;
+}  // namespace ui
 
 class FormValidator : public Component {
   KIVO_COMPONENT(FormValidator)
@@ -25,6 +31,8 @@ class FormValidator : public Component {
   std::vector<Ref<DropdownValidator>> myDropDowns;
   Ref<UiManager> myUiManager;
   Ref<AuthManager> myAuthManager;
+  Ref<ui::InputField> confirmPassword;
+  Ref<Object> confirmMismatchText;
 
   template <class V>
   void Fields(V& v) {
@@ -32,10 +40,13 @@ class FormValidator : public Component {
     v.Field("myDropDowns", myDropDowns);
     v.Field("myUiManager", myUiManager);
     v.Field("myAuthManager", myAuthManager);
+    v.Field("confirmPassword", confirmPassword);
+    v.Field("confirmMismatchText", confirmMismatchText);
     v.Op("OnNextButtonClick", &FormValidator::OnNextButtonClick);
     v.Op("OnContinueButtonClick", &FormValidator::OnContinueButtonClick);
     v.Op("OnSignupButtonClick", &FormValidator::OnSignupButtonClick);
     v.Op("FinishSignUp", &FormValidator::FinishSignUp);
+    v.Op("OnSignInButtonClick", &FormValidator::OnSignInButtonClick);
     v.Op("GoLogin", &FormValidator::GoLogin);
     v.Op("ValidateDropDowns", &FormValidator::ValidateDropDowns);
   }
@@ -48,6 +59,9 @@ class FormValidator : public Component {
   void OnSignupButtonClick();
   // Form pass, then the sign-up request.
   void FinishSignUp();
+  // The sign-in form: the e-mail check runs first; an account that is not verified yet goes
+  // to verification instead of signing in.
+  void OnSignInButtonClick();
   void GoLogin();
   void ValidateDropDowns();
 
@@ -58,6 +72,7 @@ class FormValidator : public Component {
 
  private:
   UiManager* Ui() const;
+  Task<> SignInPass();
   bool lastPassValid_ = false;
 };
 

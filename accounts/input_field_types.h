@@ -1,6 +1,8 @@
 #pragma once
-// The kinds of form field a validator knows, with the integer values layouts use.
+// The kinds of form field a validator knows; layouts name them ("myInputFieldType": "email").
 #include <string_view>
+
+#include "engine/runtime/enum_names.h"
 
 namespace kivo {
 
@@ -15,5 +17,7 @@ enum class InputFieldTypes {
 
 // The kind's name, for messages ("email", "password" ...).
 std::string_view InputFieldTypeName(InputFieldTypes type);
+
+KIVO_ENUM_NAMES(InputFieldTypes, none, email, password, nickname, phoneNumber, fullName)
 
 }  // namespace kivo

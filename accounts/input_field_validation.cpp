@@ -224,17 +224,16 @@ Task<> InputFieldValidation::PostReferralCodeCheck() {
 
 void InputFieldValidation::HandleEmailCheck(const std::string& answer, bool succeeded) {
   log::Info("PostEmailCheck Response Json + " + answer);
-  // A failed check says nothing about the address: an error page is not a nickname, and
-  // an empty failure does not mean "not registered".
-  if (!succeeded) {
-    log::Error("The e-mail check failed; the form stays as it is.");
-    return;
-  }
-  if (answer.empty()) {
+  sentToVerification_ = false;
+  // A failed check is handled as an absent answer: the address counts as not registered.
+  // Its text is an error page, never a nickname.
+  if (!succeeded) log::Error("The e-mail check failed; the address is taken as not registered.");
+  if (!succeeded || answer.empty()) {
     Show(signUpPanel, true);
   } else if (answer == "invalid_account") {
     if (UiManager* ui = UiManager::instance) ui->OpenVerifyEmailContainer(Lower(Text()));
     if (myAuthManager) myAuthManager->VerifEmail();
+    sentToVerification_ = true;
     log::Info("Invalid Account ");
   } else {
     if (nicknameText) nicknameText->SetText(answer);

@@ -9,7 +9,7 @@
 // name: more than 2 characters once trimmed. An empty text is never judged: it shows the
 // "required" message and leaves `validate` as it was.
 //
-// Layout: on the field's object, {"type": "InputFieldValidation", "myInputFieldType": 1,
+// Layout: on the field's object, {"type": "InputFieldValidation", "myInputFieldType": "email",
 // "inputField": "@.#InputField", "errorText": "@../EmailError", ...}; the field's events
 // bind "Validate", "SetFieldInfo", "OnValueChanged", "OnEndEdit", "CheckReferallCodeExistence".
 #include <string>
@@ -122,8 +122,12 @@ class InputFieldValidation : public Component {
   static std::string Lower(std::string_view text);
 
   std::string Text() const;
+  // The last e-mail check found an account that is not verified yet and sent it to
+  // verification.
+  bool sentToVerification() const { return sentToVerification_; }
 
  private:
+  bool sentToVerification_ = false;
   Task<> PostEmailCheck();
   Task<> PostNicknameCheck();
   Task<> PostReferralCodeCheck();

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/ops.h"
 
 namespace kivo {
@@ -138,5 +139,8 @@ struct AnimatorControllerRef {
 // Loads assets/anim/<name>.json through the world's layout cache; null with the error.
 std::shared_ptr<const AnimatorController> LoadController(World& world, const std::string& name,
                                                          std::string& error);
+
+KIVO_ENUM_NAMES(AnimatorParameterType, Float, Int, Bool, Trigger)
+KIVO_ENUM_NAMES(ConditionMode, If, IfNot, Greater, Less, Equals, NotEqual)
 
 }  // namespace kivo::anim

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/runtime/enum_names.h"
+
 namespace kivo::anim {
 
 enum class Ease {
@@ -43,5 +45,10 @@ float Evaluate(Ease ease, float t, float overshootOrAmplitude = -1, float period
 std::optional<Ease> EaseFromName(std::string_view name);
 
 using EaseFunction = std::function<float(float)>;
+
+KIVO_ENUM_NAMES(Ease, Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic,
+                OutCubic, InOutCubic, InQuart, OutQuart, InOutQuart, InExpo, OutExpo, InOutExpo,
+                InBack, OutBack, InOutBack, InElastic, OutElastic, InOutElastic, InBounce,
+                OutBounce, InOutBounce)
 
 }  // namespace kivo::anim

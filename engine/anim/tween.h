@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/anim/ease.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/math.h"
 #include "engine/runtime/ref.h"
 
@@ -301,5 +302,7 @@ int Kill(const Object& target, bool complete = false);
 int Kill(const Component& target, bool complete = false);
 int Complete(const Object& target);
 int Complete(const Component& target);
+
+KIVO_ENUM_NAMES(LoopType, Restart, Yoyo)
 
 }  // namespace kivo::anim

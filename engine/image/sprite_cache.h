@@ -50,6 +50,8 @@ struct SpriteRef {
 
   static bool FromLayout(const nlohmann::json& j, SpriteRef& out, LayoutBuild& build,
                          std::string& error);
+  // The dump names the picture by its file.
+  const std::string& DumpValue() const { return path; }
   template <class V>
   void Fields(V&) {}
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/runtime/component.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/math.h"
 
 class b2Fixture;
@@ -22,10 +23,7 @@ class PhysicsWorld;
 class Rigidbody2D;
 
 enum class CapsuleDirection2D { Vertical = 0, Horizontal = 1 };
-inline constexpr std::pair<std::string_view, CapsuleDirection2D> kCapsuleDirection2DNames[] = {
-    {"Vertical", CapsuleDirection2D::Vertical},
-    {"Horizontal", CapsuleDirection2D::Horizontal},
-};
+KIVO_ENUM_NAMES(CapsuleDirection2D, Vertical, Horizontal)
 
 // One part of a collider in the object's local space, before offset and scale.
 struct ColliderPart {

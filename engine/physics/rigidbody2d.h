@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/runtime/component.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/math.h"
 
 class b2Body;
@@ -24,19 +25,12 @@ namespace kivo {
 class PhysicsWorld;
 
 enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
-inline constexpr std::pair<std::string_view, RigidbodyType2D> kRigidbodyType2DNames[] = {
-    {"Dynamic", RigidbodyType2D::Dynamic},
-    {"Kinematic", RigidbodyType2D::Kinematic},
-    {"Static", RigidbodyType2D::Static},
-};
+KIVO_ENUM_NAMES(RigidbodyType2D, Dynamic, Kinematic, Static)
 
 // How AddForce acts: a force over the step (mass x acceleration) or an impulse at once
 // (mass x velocity change).
 enum class ForceMode2D { Force = 0, Impulse = 1 };
-inline constexpr std::pair<std::string_view, ForceMode2D> kForceMode2DNames[] = {
-    {"Force", ForceMode2D::Force},
-    {"Impulse", ForceMode2D::Impulse},
-};
+KIVO_ENUM_NAMES(ForceMode2D, Force, Impulse)
 
 // Bits: motion the physics step may not change.
 enum class RigidbodyConstraints2D {
@@ -47,15 +41,8 @@ enum class RigidbodyConstraints2D {
   FreezeRotation = 4,
   FreezeAll = 7,
 };
-inline constexpr std::pair<std::string_view, RigidbodyConstraints2D>
-    kRigidbodyConstraints2DNames[] = {
-        {"None", RigidbodyConstraints2D::None},
-        {"FreezePositionX", RigidbodyConstraints2D::FreezePositionX},
-        {"FreezePositionY", RigidbodyConstraints2D::FreezePositionY},
-        {"FreezePosition", RigidbodyConstraints2D::FreezePosition},
-        {"FreezeRotation", RigidbodyConstraints2D::FreezeRotation},
-        {"FreezeAll", RigidbodyConstraints2D::FreezeAll},
-};
+KIVO_ENUM_NAMES(RigidbodyConstraints2D, None, FreezePositionX, FreezePositionY, FreezePosition,
+                FreezeRotation, FreezeAll)
 
 class Rigidbody2D : public Component {
   KIVO_COMPONENT(Rigidbody2D)

@@ -15,6 +15,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/sprite_sheet.h"
 #include "engine/runtime/component.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/math.h"
 
 namespace kivo {
@@ -62,5 +63,7 @@ class SpriteRenderer : public Component, public Drawable {
   std::string shownFrame_;
   std::set<std::string, std::less<>> missingFrames_;
 };
+
+KIVO_ENUM_NAMES(SpriteRenderer::DrawMode, Simple, Sliced)
 
 }  // namespace kivo

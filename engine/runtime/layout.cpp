@@ -185,9 +185,15 @@ void LayoutReader::ReadBindings(const nlohmann::json& j, std::vector<EventBindin
       OpValue value = arg;
       if (argIsRef) {
         std::string argType;
-        if (Component* ac = build->ResolveComponent(argRef, *from, argType)) value.value = Ref<Component>(ac);
-        else if (Object* ao = build->ResolveObject(argRef, *from)) value.value = Ref<Object>(ao);
-        else {
+        if (Component* ac = build->ResolveComponent(argRef, *from, argType)) {
+          Ref<Component> r(ac);
+          r.SetPath("@" + argRef);
+          value.value = std::move(r);
+        } else if (Object* ao = build->ResolveObject(argRef, *from)) {
+          Ref<Object> r(ao);
+          r.SetPath("@" + argRef);
+          value.value = std::move(r);
+        } else {
           build->Error(from, fieldName, "argument \"@" + argRef + "\" does not resolve");
           return;
         }
@@ -197,6 +203,7 @@ void LayoutReader::ReadBindings(const nlohmann::json& j, std::vector<EventBindin
         return;
       }
       slot->target.Reset(c);
+      slot->target.SetPath(target);
       slot->op = op;
       slot->arg = std::move(value);
     });
@@ -247,42 +254,12 @@ bool LayoutCache::PrefabExists(const std::string& name, std::string& error) {
   return File("prefabs/" + name + ".json", error) != nullptr;
 }
 
-std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, LayoutBuild& build,
-                                                 Object* parent, int depth) {
-  if (depth > 64) {
-    build.Error(parent, "", "templates nest too deep (a template that contains itself?)");
-    return nullptr;
-  }
-  if (!j.is_object()) {
-    build.Error(parent, "", "an object must be a JSON object");
-    return nullptr;
-  }
-  std::unique_ptr<Object> obj;
-  // An instance of a template: build the template, then apply this entry's overrides.
-  if (auto p = j.find("prefab"); p != j.end()) {
-    std::string err;
-    const nlohmann::json* doc =
-        p->is_string() ? File("prefabs/" + p->get<std::string>() + ".json", err) : nullptr;
-    if (!doc) {
-      build.Error(parent, "prefab", p->is_string() ? err : "expected a template name");
-      return nullptr;
-    }
-    obj = BuildObject(*doc, build, parent, depth + 1);
-    if (!obj) return nullptr;
-  } else {
-    obj = std::make_unique<Object>(world_, j.value("name", std::string("Object")));
-  }
-  Object* raw = obj.get();
-  if (build.sourceFile) {
-    raw->layoutSource_ = &j;
-    raw->layoutFile_ = build.sourceFile;
-  }
-  if (parent) {
-    // Linked for paths during the build; Attach makes it live.
-    raw->parent_ = parent;
-  }
-  static const char* kKnown[] = {"name",       "tag",      "layer",    "active",  "position",
-                                 "rotation",   "scale",    "components", "children", "prefab"};
+void LayoutCache::ApplyEntry(const nlohmann::json& j, Object& target, LayoutBuild& build,
+                             bool instance, int depth) {
+  Object* raw = &target;
+  static const char* kKnown[] = {"name",     "tag",      "layer", "active",
+                                 "position", "rotation", "scale", "components",
+                                 "children", "prefab",   "set"};
   for (auto& [key, value] : j.items()) {
     bool known = false;
     for (auto* k : kKnown) known = known || key == k;
@@ -333,7 +310,7 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
         }
         // A template's component is set again by an instance entry of the same type.
         Component* c = raw->GetComponentByName(type->name);
-        if (!c || !j.contains("prefab")) {
+        if (!c || !instance) {
           auto owned = type->create();
           c = owned.get();
           c->object_ = raw;
@@ -356,6 +333,68 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
       for (auto& cj : *it) {
         auto child = BuildObject(cj, build, raw, depth);
         if (child) raw->children_.push_back(std::move(child));
+      }
+  }
+}
+
+std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, LayoutBuild& build,
+                                                 Object* parent, int depth) {
+  if (depth > 64) {
+    build.Error(parent, "", "templates nest too deep (a template that contains itself?)");
+    return nullptr;
+  }
+  if (!j.is_object()) {
+    build.Error(parent, "", "an object must be a JSON object");
+    return nullptr;
+  }
+  std::unique_ptr<Object> obj;
+  // An instance of a template: build the template, then apply this entry's overrides.
+  if (auto p = j.find("prefab"); p != j.end()) {
+    std::string err;
+    const nlohmann::json* doc =
+        p->is_string() ? File("prefabs/" + p->get<std::string>() + ".json", err) : nullptr;
+    if (!doc) {
+      build.Error(parent, "prefab", p->is_string() ? err : "expected a template name");
+      return nullptr;
+    }
+    obj = BuildObject(*doc, build, parent, depth + 1);
+    if (!obj) return nullptr;
+  } else {
+    obj = std::make_unique<Object>(world_, j.value("name", std::string("Object")));
+  }
+  Object* raw = obj.get();
+  if (build.sourceFile) {
+    raw->layoutSource_ = &j;
+    raw->layoutFile_ = build.sourceFile;
+  }
+  if (parent) {
+    // Linked for paths during the build; Attach makes it live.
+    raw->parent_ = parent;
+  }
+  const bool instance = j.contains("prefab");
+  ApplyEntry(j, *raw, build, instance, depth);
+  if (auto it = j.find("set"); it != j.end()) {
+    // Settings of the template's nested children, addressed by their path in the template.
+    if (!instance)
+      build.Error(raw, "set", "only a template instance sets nested children");
+    else if (!it->is_object())
+      build.Error(raw, "set", "expected { \"Child/Path\": settings }");
+    else
+      for (auto& [path, entry] : it->items()) {
+        Object* child = path.empty() ? nullptr : raw->Find(path);
+        if (!child) {
+          build.Error(raw, "set",
+                      "the template \"" + j["prefab"].get<std::string>() + "\" has no child \"" +
+                          path + "\"");
+          continue;
+        }
+        if (entry.is_array())
+          ApplyEntry({{"components", entry}}, *child, build, true, depth);
+        else if (!entry.is_object() || entry.contains("name") || entry.contains("prefab") ||
+                 entry.contains("set"))
+          build.Error(child, "set", "expected a list of components or object settings");
+        else
+          ApplyEntry(entry, *child, build, true, depth);
       }
   }
   return obj;
@@ -398,6 +437,64 @@ std::optional<LayoutCache::Tree> LayoutCache::Build(const nlohmann::json& doc,
     return std::nullopt;
   }
   return tree;
+}
+
+std::vector<std::string> LayoutCache::SettingsAtDefault(const nlohmann::json& doc,
+                                                        const std::string& file) {
+  std::vector<std::string> out;
+  LayoutBuild build(world_, file);
+  const Object fresh(world_, "Object");
+  std::function<void(const nlohmann::json&, const std::string&)> walk =
+      [&](const nlohmann::json& j, const std::string& path) {
+        if (!j.is_object()) return;
+        std::string here = path.empty() ? j.value("name", std::string("Object"))
+                                        : path + "/" + j.value("name", std::string("Object"));
+        auto report = [&](const std::string& what) {
+          out.push_back(file + ": object \"" + here + "\": " + what + " is the default");
+        };
+        if (!j.contains("prefab")) {
+          if (j.contains("tag") && j["tag"] == fresh.tag()) report("tag");
+          if (j.contains("layer") && j["layer"] == fresh.layer()) report("layer");
+          if (j.contains("active") && j["active"] == true) report("active");
+          if (j.contains("rotation") && j["rotation"] == 0) report("rotation");
+          Vec2 v;
+          if (j.contains("position") && ReadVec2(j["position"], v) && v == Vec2{})
+            report("position");
+          if (j.contains("scale") && ReadVec2(j["scale"], v) && v == Vec2{1, 1}) report("scale");
+          for (auto& cj : j.value("components", nlohmann::json::array())) {
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) continue;
+            const ComponentType* type =
+                ComponentRegistry::Get().Find(cj["type"].get<std::string>());
+            if (!type || !type->read || !type->dump) continue;
+            Object scratch(world_, "Object");
+            auto base = type->create();
+            base->object_ = &scratch;
+            nlohmann::json defaults = type->dump(*base);
+            for (auto& [key, value] : cj.items()) {
+              if (key == "type") continue;
+              // A palette colour names the role it plays, even when that role is white today.
+              if (value.is_string() && value.get_ref<const std::string&>().rfind("style:", 0) == 0)
+                continue;
+              // Each setting alone on a fresh component: references stay unresolved texts.
+              auto probe = type->create();
+              probe->object_ = &scratch;
+              nlohmann::json one = nlohmann::json::object();
+              one[key] = value;
+              LayoutReader reader(one, build, scratch);
+              type->read(*probe, reader);
+              nlohmann::json read = type->dump(*probe);
+              if (read.contains(key) && defaults.contains(key) && read[key] == defaults[key])
+                report(std::string(type->name) + "." + key);
+            }
+          }
+        }
+        for (auto& kj : j.value("children", nlohmann::json::array())) walk(kj, here);
+      };
+  if (doc.is_object() && doc.contains("roots") && doc["roots"].is_array())
+    for (auto& r : doc["roots"]) walk(r, "");
+  else
+    walk(doc, "");
+  return out;
 }
 
 std::optional<LayoutCache::Tree> LayoutCache::BuildScene(const std::string& name,

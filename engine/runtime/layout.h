@@ -5,7 +5,14 @@
 //     "position": [0, 0], "rotation": 0, "scale": [1, 1],
 //     "components": [ { "type": "Label", "text": "Hello", "color": "#FFFFFF" } ],
 //     "children": [ ... ],
-//     "prefab": "RoomCard" }            // an instance of assets/prefabs/RoomCard.json
+//     "prefab": "RoomCard",             // an instance of assets/prefabs/RoomCard.json
+//     "set": { "Header/Title": [ { "type": "Label", "fontSize": 30 } ],   // nested children
+//              "Badge": { "active": false } } }
+//
+// An instance's own components set the template root's components of the same type (or are
+// added); its children are added after the template's; "set" changes settings of the
+// template's nested children by path, and a path the template lacks refuses the file.
+// Enum settings are written by name ("alignment": "MiddleRight").
 //
 // A scene file is { "roots": [ objects ] }; a prefab file is one object. Component settings
 // are bound to the fields the component declares; references are paths resolved after the
@@ -18,14 +25,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/event.h"
 #include "engine/runtime/fields.h"
 #include "engine/runtime/json_names.h"
@@ -140,12 +147,19 @@ class LayoutCache {
   const nlohmann::json* File(const std::string& relativePath, std::string& error);
   // Checks that a prefab file exists and parses.
   bool PrefabExists(const std::string& name, std::string& error);
+  // Settings of a layout that repeat their default ("file: object \"A/B\": Label.fontSize
+  // is the default"); a template instance's own settings are measured against the template
+  // and are not checked.
+  std::vector<std::string> SettingsAtDefault(const nlohmann::json& doc, const std::string& file);
 
  private:
   std::optional<Tree> Build(const nlohmann::json& doc, const std::string& file,
                             std::string& error);
   std::unique_ptr<Object> BuildObject(const nlohmann::json& j, LayoutBuild& build,
                                       Object* parent, int depth);
+  // An entry's object settings, components and children, onto a new or template object.
+  void ApplyEntry(const nlohmann::json& j, Object& target, LayoutBuild& build, bool instance,
+                  int depth);
   World& world_;
   std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> files_;
 };
@@ -203,8 +217,16 @@ bool LayoutReader::Read(const nlohmann::json& j, T& value, std::string_view fiel
     value = j.get<bool>();
     return true;
   } else if constexpr (std::is_enum_v<T>) {
-    if (!j.is_number_integer()) return wrong("an integer");
-    value = static_cast<T>(j.get<long long>());
+    static_assert(NamedEnum<T>, "an enum set from layouts needs a KIVO_ENUM_NAMES table");
+    std::optional<T> named;
+    if (j.is_string()) named = EnumFromName<T>(j.get_ref<const std::string&>());
+    if (!named) {
+      build_.Error(&object_, field,
+                   std::string("expected one of ") + EnumChoices<T>() + ", found " +
+                       (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
+      return false;
+    }
+    value = *named;
     return true;
   } else if constexpr (std::is_integral_v<T>) {
     if (!j.is_number_integer()) return wrong("an integer");

@@ -50,6 +50,32 @@ nlohmann::json DumpObject(const Object& object) {
   return o;
 }
 
+std::string RefText(const Object& object) {
+  return "@" + object.Path();
+}
+std::string RefText(const Component& component) {
+  return "@" + component.object().Path() + "#" + std::string(component.TypeName());
+}
+
+nlohmann::json DumpBinding(const EventBinding& binding) {
+  nlohmann::json b = nlohmann::json::object();
+  if (Component* c = binding.target.Get())
+    b["target"] = RefText(*c);
+  else
+    b["target"] = binding.target.Path();
+  b["op"] = binding.op ? nlohmann::json(binding.op->name) : nlohmann::json();
+  std::visit(
+      [&](auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, Ref<Object>> || std::is_same_v<V, Ref<Component>>)
+          b["arg"] = v.Get() ? RefText(*v.Get()) : v.Path();
+        else if constexpr (!std::is_same_v<V, std::monostate>)
+          b["arg"] = v;
+      },
+      binding.arg.value);
+  return b;
+}
+
 namespace detail {
 Component* ComponentOf(const OpValue& v) {
   if (auto* r = std::get_if<Ref<Component>>(&v.value)) return r->Get();

@@ -37,6 +37,19 @@ class ComponentRegistry {
   std::map<std::string, ComponentType, std::less<>> types_;
 };
 
+// A value type that writes itself into the dump (a sprite by its file).
+template <class T>
+concept DumpsItself = requires(const T& t) {
+  { t.DumpValue() } -> std::convertible_to<nlohmann::json>;
+};
+
+// "@Canvas/Header/Value" for an object, "@Canvas/Header/Value#Label" for a component.
+std::string RefText(const Object& object);
+std::string RefText(const Component& component);
+
+// A binding as { "target": "@path#Type", "op": "Name", "arg": constant }.
+nlohmann::json DumpBinding(const EventBinding& binding);
+
 // Writes a component's fields as JSON for debugging: values, and paths for references.
 struct DumpVisitor {
   nlohmann::json& out;
@@ -50,11 +63,23 @@ struct DumpVisitor {
   template <class T>
   static nlohmann::json Dump(T& value) {
     if constexpr (IsRef<T>::value) {
+      // What the reference points at once bound; the layout's text before that.
+      if (auto* target = value.Get()) return RefText(*target);
       return value.Path().empty() ? nlohmann::json() : nlohmann::json(value.Path());
     } else if constexpr (IsEvent<T>::value) {
-      return nlohmann::json(static_cast<int>(value.Size()));
+      // Bindings as written in data; listeners added by code are counted.
+      nlohmann::json a = nlohmann::json::array();
+      for (auto& b : value.bindings()) a.push_back(DumpBinding(b));
+      if (value.Size() > value.bindings().size())
+        a.push_back({{"listeners", value.Size() - value.bindings().size()}});
+      return a;
+    } else if constexpr (DumpsItself<T>) {
+      return value.DumpValue();
     } else if constexpr (std::is_same_v<T, PrefabRef>) {
       return "@prefab:" + value.name;
+    } else if constexpr (NamedEnum<T>) {
+      std::string_view name = EnumToName(value);
+      return name.empty() ? nlohmann::json(static_cast<long long>(value)) : nlohmann::json(name);
     } else if constexpr (std::is_enum_v<T>) {
       return static_cast<long long>(value);
     } else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>) {

@@ -3,6 +3,7 @@
 // preserveAspect), sliced (nine-slice, corners kept) or filled (cut by fillAmount along x
 // or y). Without a sprite it draws a solid colour.
 #include "engine/image/sprite_cache.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/ui/graphic.h"
 
 namespace kivo::ui {
@@ -44,5 +45,8 @@ class Image : public Graphic {
  protected:
   void DrawGraphic(DrawList& list) override;
 };
+
+KIVO_ENUM_NAMES(Image::Type, Simple, Sliced, Tiled, Filled)
+KIVO_ENUM_NAMES(Image::FillMethod, Horizontal, Vertical)
 
 }  // namespace kivo::ui

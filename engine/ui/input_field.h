@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/render/draw_list.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/event.h"
 #include "engine/runtime/input.h"
 #include "engine/ui/selectable.h"
@@ -110,5 +111,9 @@ class InputField : public Selectable, public Drawable {
   std::string shown_;
   bool shownValid_ = false;
 };
+
+KIVO_ENUM_NAMES(InputField::ContentType, Standard, Autocorrected, IntegerNumber, DecimalNumber,
+                Alphanumeric, Name, EmailAddress, Password, Pin)
+KIVO_ENUM_NAMES(InputField::LineType, SingleLine, MultiLineSubmit, MultiLineNewline)
 
 }  // namespace kivo::ui

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/runtime/component.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/math.h"
 #include "engine/ui/rect_transform.h"
 
@@ -181,5 +182,12 @@ class ContentSizeFitter : public Component {
 // else its graphics (text, picture), then overridden by a layout element.
 void GetLayoutSizes(Object& object, int axis, float& min, float& preferred, float& flexible);
 float PreferredSize(Object& object, int axis);
+
+KIVO_ENUM_NAMES(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter,
+                MiddleRight, LowerLeft, LowerCenter, LowerRight)
+KIVO_ENUM_NAMES(GridLayoutGroup::Corner, UpperLeft, UpperRight, LowerLeft, LowerRight)
+KIVO_ENUM_NAMES(GridLayoutGroup::Axis, Horizontal, Vertical)
+KIVO_ENUM_NAMES(GridLayoutGroup::Constraint, Flexible, FixedColumnCount, FixedRowCount)
+KIVO_ENUM_NAMES(ContentSizeFitter::FitMode, Unconstrained, MinSize, PreferredSize)
 
 }  // namespace kivo::ui

@@ -2,6 +2,7 @@
 // A scroll view: its content moves inside a viewport when dragged or turned with the wheel,
 // optionally gliding on after a fling. normalizedPosition is (0..1, 0..1): x 0 = left,
 // y 1 = top. onValueChanged carries it whenever the content has moved (after layout).
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/event.h"
 #include "engine/ui/layout_pass.h"
 #include "engine/ui/pointer_handler.h"
@@ -79,5 +80,7 @@ class ScrollRect : public Component, public PointerHandler, public LayoutListene
   bool havePrevious_ = false;
   Vec2 previousPosition_, previousContentSize_, previousViewSize_;
 };
+
+KIVO_ENUM_NAMES(ScrollRect::MovementType, Unrestricted, Elastic, Clamped)
 
 }  // namespace kivo::ui

@@ -2,6 +2,7 @@
 // The base of every control: whether it can be used, and the colour feedback of its target
 // graphic for the normal, highlighted, pressed, selected and disabled states.
 #include "engine/runtime/component.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/ref.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_handler.h"
@@ -81,5 +82,7 @@ class Selectable : public Component, public PointerHandler {
   float fadeLeft_ = 0;
   bool haveTarget_ = false;
 };
+
+KIVO_ENUM_NAMES(Selectable::Transition, None, ColorTint)
 
 }  // namespace kivo::ui

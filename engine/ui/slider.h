@@ -1,6 +1,7 @@
 #pragma once
 // A value between min and max, shown by a fill and a handle and set by pressing or dragging
 // along the slider.
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/event.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -59,5 +60,7 @@ class Slider : public Selectable {
   }
   float value_ = 0;
 };
+
+KIVO_ENUM_NAMES(Slider::Direction, LeftToRight, RightToLeft, BottomToTop, TopToBottom)
 
 }  // namespace kivo::ui

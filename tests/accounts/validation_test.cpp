@@ -7,6 +7,7 @@
 #include "accounts/dropdown_validator.h"
 #include "accounts/form_validator.h"
 #include "accounts/input_field_validation.h"
+#include "accounts/password_input_field_script.h"
 #include "core/ui_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
@@ -206,12 +207,17 @@ TEST_F(ValidationTest, EmailCheckAnswersOpenTheirPanel) {
   EXPECT_FALSE(Shown(v->firstPanel));
   EXPECT_TRUE(h.log().Contains("PostEmailCheck Response Json + amira_b"));
 
-  // A failed check is not a nickname and does not mean "not registered".
+  // A failed check is handled as an absent answer (not registered); its error page is never
+  // taken for a nickname.
   v->HandleEmailCheck(R"({"message":"Internal error"})", false);
-  v->HandleEmailCheck("", false);
   EXPECT_EQ(v->nicknameText->text, "amira_b");
-  EXPECT_FALSE(Shown(v->signUpPanel));
+  EXPECT_TRUE(Shown(v->signUpPanel));
+  v->signUpPanel->SetActive(false);
+  v->HandleEmailCheck("", false);
+  EXPECT_TRUE(Shown(v->signUpPanel));
+  EXPECT_TRUE(h.log().Contains(LogLevel::Error, "The e-mail check failed"));
 
+  v->signUpPanel->SetActive(false);
   v->HandleEmailCheck("", true);
   EXPECT_TRUE(Shown(v->signUpPanel));
 
@@ -223,6 +229,86 @@ TEST_F(ValidationTest, EmailCheckAnswersOpenTheirPanel) {
   ASSERT_TRUE(h.WaitFor([&] { return server.RequestCount() == 1; }));
   EXPECT_EQ(server.Requests()[0].body, R"({"email":"amira@kivo.tn"})");
   EXPECT_TRUE(h.log().Contains("Invalid Account "));
+}
+
+TEST_F(ValidationTest, SignInChecksTheAddressFirst) {
+  UiManager* ui = MakeUiManager();
+  auto* auth = h.world().CreateObject("Auth")->AddComponent<AuthManager>();
+  auth->myUiManager.Reset(ui);
+  auto* email = Validator(Kind::email, "Amira@Kivo.tn");
+  email->myAuthManager.Reset(auth);
+  auth->LoginEmailInputArea = email->inputField;
+  auth->emailInputArea = email->inputField;
+  auth->LoginPasswordInputArea.Reset(Field("Password", "abc12345"));
+  auto* form = h.world().CreateObject("LoginForm")->AddComponent<FormValidator>();
+  form->inputFieldValidations = {Ref(email)};
+  form->myAuthManager.Reset(auth);
+  form->myUiManager.Reset(ui);
+  server.On("POST", "/api/verifyMail/sendResetCode", {.body = R"({"token":"flow"})"});
+  server.On("POST", "/api/auth/authenticate/CLIENT", {.body = "failed"});
+
+  // An account that is not verified yet goes to verification, not to the sign-in.
+  server.On("POST", "/app/client/checkEmail",
+            {.body = "invalid_account", .contentType = "text/plain"});
+  form->OnSignInButtonClick();
+  ASSERT_TRUE(h.WaitFor([&] { return server.RequestsTo("/api/verifyMail/sendResetCode").size() == 1; }));
+  Settle();
+  EXPECT_EQ(server.RequestsTo("/app/client/checkEmail").at(0).body, "amira@kivo.tn");
+  EXPECT_TRUE(Shown(ui->verifEmailContainer));
+  EXPECT_EQ(ui->verifEmailContainerMailText->text, "amira@kivo.tn");
+  EXPECT_TRUE(server.RequestsTo("/api/auth/authenticate/CLIENT").empty());
+  EXPECT_FALSE(Shown(ui->textErrorMessage));
+
+  // A known, verified account signs in after the check.
+  server.On("POST", "/app/client/checkEmail", {.body = "amira_b", .contentType = "text/plain"});
+  form->OnSignInButtonClick();
+  ASSERT_TRUE(h.WaitFor([&] { return server.RequestsTo("/api/auth/authenticate/CLIENT").size() == 1; }));
+
+  // A malformed address shows the sign-in error and sends no sign-in.
+  server.On("POST", "/app/client/checkEmail", {.body = "", .contentType = "text/plain"});
+  email->inputField->SetTextWithoutNotify("amira@kivo");
+  form->OnSignInButtonClick();
+  ASSERT_TRUE(h.WaitFor([&] { return Shown(ui->textErrorMessage); }));
+  Settle();
+  EXPECT_EQ(server.RequestsTo("/api/auth/authenticate/CLIENT").size(), 1u);
+}
+
+TEST_F(ValidationTest, RepeatedPasswordMustMatch) {
+  auto* password = Validator(Kind::password, "abc12345");
+  auto* form = h.world().CreateObject("PasswordForm")->AddComponent<FormValidator>();
+  form->inputFieldValidations = {Ref(password)};
+  form->confirmPassword.Reset(Field("Confirm", "abc12346"));
+  form->confirmMismatchText.Reset(Panel("Mismatch"));
+  bool done = false;
+  form->StartTask(form->ValidateFormPass([&] { done = true; }));
+  Settle();
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(form->lastPassValid());
+  EXPECT_TRUE(Shown(form->confirmMismatchText));
+
+  form->confirmPassword->SetTextWithoutNotify("abc12345");
+  form->StartTask(form->ValidateFormPass([&] { done = true; }));
+  EXPECT_TRUE(h.WaitFor([&] { return done; }));
+  EXPECT_FALSE(Shown(form->confirmMismatchText));
+}
+
+TEST_F(ValidationTest, EyeRevealsAndMasksThePassword) {
+  MakeUiManager();
+  ui::InputField* field = Field("Password", "abc12345");
+  field->SetContentType(ui::InputField::ContentType::Password);
+  auto* eye = h.world().CreateObject("Eye")->AddComponent<PasswordInputFieldScript>();
+  eye->myPassField.Reset(field);
+  eye->hidden.Reset(Panel("Hidden", true));
+  eye->active.Reset(Panel("Shown"));
+  h.Step();
+  eye->ShowPass();
+  EXPECT_EQ(field->contentType, ui::InputField::ContentType::Standard);
+  EXPECT_TRUE(Shown(eye->active));
+  EXPECT_FALSE(Shown(eye->hidden));
+  eye->ShowPass();
+  EXPECT_EQ(field->contentType, ui::InputField::ContentType::Password);
+  EXPECT_FALSE(Shown(eye->active));
+  EXPECT_TRUE(Shown(eye->hidden));
 }
 
 TEST_F(ValidationTest, ReferralCodeIsOptionalButCheckedWhenGiven) {

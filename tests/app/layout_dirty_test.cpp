@@ -187,7 +187,7 @@ TEST(LayoutPass, AFrameWithoutChangesLaysNothingOut) {
   Object* canvas = h.LoadLayout(R"({"roots": [{"name": "Canvas",
     "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
     "children": [{"name": "Column", "components": [{"type": "RectTransform"},
-        {"type": "VerticalLayoutGroup"}, {"type": "ContentSizeFitter", "verticalFit": 2}],
+        {"type": "VerticalLayoutGroup"}, {"type": "ContentSizeFitter", "verticalFit": "PreferredSize"}],
       "children": [{"name": "Title", "components": [{"type": "RectTransform"},
           {"type": "Label", "text": "Rooms"}]}]}]}]})");
   ASSERT_NE(canvas, nullptr);

@@ -24,6 +24,9 @@ TEST(Assets, EveryLayoutAndTemplateLoads) {
       const nlohmann::json* doc = h.world().layouts().File(rel, error);
       auto tree = doc ? h.world().layouts().BuildFromText(doc->dump(), rel, error) : std::nullopt;
       if (!tree) failures += error + "\n";
+      // A layout says what differs from the defaults and nothing else.
+      if (doc)
+        for (auto& e : h.world().layouts().SettingsAtDefault(*doc, rel)) failures += e + "\n";
       ++checked;
     }
   }

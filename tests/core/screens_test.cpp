@@ -205,7 +205,7 @@ TEST(Mirror, RightToLeftFlipsRectsAlignmentAndRowsAndFlipsBack) {
   auto* root = h.LoadLayout(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Bar", "components": [{"type": "RectTransform", "anchorMin": [0, 1],
        "anchorMax": [0.25, 1], "pivot": [0, 1], "anchoredPosition": [40, -10]},
-       {"type": "Label", "text": "Hi", "alignment": 3}, {"type": "RightToLeftMirror"}],
+       {"type": "Label", "text": "Hi", "alignment": "MiddleLeft"}, {"type": "RightToLeftMirror"}],
      "children": [{"name": "Back", "components": [{"type": "RectTransform", "anchorMin": [0, 0.5],
        "anchorMax": [0, 0.5], "pivot": [0, 0.5]}, {"type": "RightToLeftMirror", "flipGraphic": true}],
        "children": [{"name": "Icon", "components": [{"type": "RectTransform"}]}]}]}]})");

@@ -42,7 +42,7 @@ constexpr std::string_view kListScene = R"({"roots": [
     {"name": "Scroll", "components": [
         {"type": "RectTransform", "sizeDelta": [1400, 1800]},
         {"type": "ScrollRect", "content": "@./Viewport/Content", "viewport": "@./Viewport#RectTransform",
-         "horizontal": false, "movementType": 2, "inertia": false}],
+         "horizontal": false, "movementType": "Clamped", "inertia": false}],
      "children": [
       {"name": "Viewport", "components": [
           {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
@@ -51,7 +51,7 @@ constexpr std::string_view kListScene = R"({"roots": [
         {"name": "Content", "components": [
             {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
              "sizeDelta": [0, 0]},
-            {"type": "VerticalLayoutGroup", "spacing": 70, "childAlignment": 1,
+            {"type": "VerticalLayoutGroup", "spacing": 70, "childAlignment": "UpperCenter",
              "childControlWidth": false, "childControlHeight": false,
              "childForceExpandWidth": false, "childForceExpandHeight": false}]}]}]}]}]})";
 

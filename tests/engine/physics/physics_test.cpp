@@ -76,7 +76,7 @@ constexpr const char* kHeroScene = R"({"roots": [
   {"name": "Coin", "position": [0, 0.2], "components": [
     {"type": "CircleCollider2D", "radius": 0.5, "isTrigger": true}, {"type": "ContactProbe"}]},
   {"name": "Hero", "position": [0, 0.05], "components": [
-    {"type": "Rigidbody2D", "gravityScale": 1, "constraints": 4},
+    {"type": "Rigidbody2D", "gravityScale": 1, "constraints": "FreezeRotation"},
     {"type": "CapsuleCollider2D", "size": [0.6, 1.2]}, {"type": "ContactProbe"}]}
 ]})";
 
@@ -198,7 +198,7 @@ TEST_F(PhysicsTest, AColliderRebuiltForScaleOrFlipKeepsItsContacts) {
     {"name": "Zone", "components": [{"type": "BoxCollider2D", "size": [4, 4], "isTrigger": true}]},
     {"name": "Enemy", "position": [0.7, 0], "components": [{"type": "BoxCollider2D", "size": [0.5, 2]}]},
     {"name": "Hero", "components": [
-      {"type": "Rigidbody2D", "gravityScale": 0, "constraints": 7},
+      {"type": "Rigidbody2D", "gravityScale": 0, "constraints": "FreezeAll"},
       {"type": "CapsuleCollider2D", "size": [1, 1.6]},
       {"type": "ContactProbe"}]}]})");
   Steps(3);
@@ -226,7 +226,7 @@ TEST_F(PhysicsTest, ARebuildThatNoLongerTouchesEndsTheContact) {
   Load(R"({"roots": [
     {"name": "Enemy", "position": [1, 0], "components": [{"type": "BoxCollider2D", "size": [0.2, 2]}]},
     {"name": "Hero", "components": [
-      {"type": "Rigidbody2D", "gravityScale": 0, "constraints": 7},
+      {"type": "Rigidbody2D", "gravityScale": 0, "constraints": "FreezeAll"},
       {"type": "BoxCollider2D", "size": [1.9, 1]}, {"type": "ContactProbe"}]}]})");
   Steps(2);
   auto& probe = ProbeOf("Hero");
@@ -319,7 +319,7 @@ TEST_F(PhysicsTest, ObjectsMovedByTheirTransformArePushedIntoTheirBodies) {
 TEST_F(PhysicsTest, BodiesFollowGravityMassForcesAndConstraints) {
   Load(R"({"roots": [
     {"name": "Faller", "components": [{"type": "Rigidbody2D", "gravityScale": 2}, {"type": "CircleCollider2D"}]},
-    {"name": "Frozen", "position": [5, 0], "components": [{"type": "Rigidbody2D", "constraints": 7},
+    {"name": "Frozen", "position": [5, 0], "components": [{"type": "Rigidbody2D", "constraints": "FreezeAll"},
       {"type": "CircleCollider2D"}]},
     {"name": "Hero", "position": [-5, 0], "components": [
       {"type": "Rigidbody2D", "gravityScale": 0, "mass": 250}, {"type": "CapsuleCollider2D"}]}]})");
@@ -353,7 +353,7 @@ TEST_F(PhysicsTest, LayoutsWithBadPhysicsSettingsAreRefused) {
       {R"({"type": "BoxCollider2D", "size": [0, 1]})", "size must be above 0"},
       {R"({"type": "BoxCollider2D", "bounciness": 2})", "bounciness must be from 0 to 1"},
       {R"({"type": "EdgeCollider2D", "points": [[0, 0]]})", "at least two points"},
-      {R"({"type": "CapsuleCollider2D", "direction": 5})", "Vertical or Horizontal"},
+      {R"({"type": "CapsuleCollider2D", "direction": "Diagonal"})", "Vertical, Horizontal"},
       {R"({"type": "ContactProbe", "mask": ["Lava"]})", "no layer named \"Lava\""},
   };
   for (const Case& c : cases) {

@@ -50,7 +50,8 @@ TEST(Layout, BadInputIsRefusedWithFileObjectAndField) {
     const char* layout;
     const char* message;
   } cases[] = {
-      {R"({"name": "A", "components": [{"type": "Nope"}]})", "object \"A\": field \"type\": unknown component type \"Nope\""},
+      {R"({"name": "A", "components": [{"type": "Nope"}]})",
+       "object \"A\": field \"type\": unknown component type \"Nope\""},
       {R"({"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "colour": 1}]}]})",
        "object \"A/B\": field \"colour\": no such field"},
       {R"({"name": "A", "components": [{"type": "Probe", "count": "seven"}]})",
@@ -64,6 +65,13 @@ TEST(Layout, BadInputIsRefusedWithFileObjectAndField) {
       {R"({"name": "A", "prefab": "DoesNotExist"})", "prefabs/DoesNotExist.json: file not found"},
       {R"({"name": "A", "activ": true})", "field \"activ\": no such object setting"},
       {R"({"name": "A",)", "not valid JSON"},
+      // Enums are written by name; a number or an unknown name is refused with the choices.
+      {R"({"name": "A", "components": [{"type": "Probe", "mood": 1}]})",
+       "field \"mood\": expected one of Calm, Busy, found an integer"},
+      {R"({"name": "A", "components": [{"type": "Probe", "mood": "Angry"}]})",
+       "field \"mood\": expected one of Calm, Busy, found \"Angry\""},
+      {R"({"name": "A", "set": {"B": {"active": false}}})",
+       "object \"A\": field \"set\": only a template instance sets nested children"},
   };
   for (const auto& c : cases) {
     Harness h;
@@ -80,7 +88,8 @@ TEST(Layout, InstantiatesTemplatesWithOverrides) {
   std::filesystem::create_directories(dir / "prefabs");
   {
     std::ofstream(dir / "prefabs/Card.json") << R"({"name": "Card", "children": [
-      {"name": "Title", "components": [{"type": "Probe", "label": "title", "count": 1}]}],
+      {"name": "Title", "components": [{"type": "Probe", "label": "title", "count": 1}],
+       "children": [{"name": "Note"}]}],
       "components": [{"type": "Probe", "label": "card", "peer": "@./Title#Probe"}]})";
   }
   Harness h(dir.string());
@@ -101,6 +110,24 @@ TEST(Layout, InstantiatesTemplatesWithOverrides) {
   EXPECT_EQ(s->name(), "Big");
   EXPECT_EQ(s->GetComponent<Probe>()->count, 9);
   EXPECT_EQ(s->GetComponent<Probe>()->label, "card");
+  // Nested children of the template are set by path; a path it lacks refuses the file.
+  Object* n = h.LoadLayout(R"({"name": "Quiet", "prefab": "Card", "set": {
+      "Title": [{"type": "Probe", "count": 4, "mood": "Busy"}],
+      "Title/Note": {"active": false}}})",
+                           &err);
+  ASSERT_NE(n, nullptr) << err;
+  EXPECT_EQ(n->Find("Title")->GetComponent<Probe>()->count, 4);
+  EXPECT_EQ(n->Find("Title")->GetComponent<Probe>()->mood, Probe::Mood::Busy);
+  EXPECT_EQ(n->Find("Title")->GetComponent<Probe>()->label, "title");
+  EXPECT_FALSE(n->Find("Title/Note")->activeSelf());
+  EXPECT_EQ(
+      h.LoadLayout(R"({"name": "Odd", "prefab": "Card", "set": {"Title/Nope": {"active": false}}})",
+                   &err),
+      nullptr);
+  EXPECT_NE(
+      err.find("object \"Odd\": field \"set\": the template \"Card\" has no child \"Title/Nope\""),
+      std::string::npos)
+      << err;
   EXPECT_EQ(h.world().layouts().Instantiate("Nope", list), nullptr);
   EXPECT_TRUE(h.log().Contains(LogLevel::Error, "Template \"Nope\" did not load"));
   std::filesystem::remove_all(dir);
@@ -116,6 +143,35 @@ TEST(Layout, DumpShowsFieldsAndReferencePaths) {
   EXPECT_EQ(dump["components"][0]["count"], 3);
   EXPECT_EQ(dump["components"][0]["other"], "@A/B");
   EXPECT_EQ(dump["children"][0]["name"], "B");
+}
+
+TEST(Layout, DumpWritesEnumNamesAndBindings) {
+  Harness h;
+  std::string err;
+  Object* root = h.LoadLayout(R"({"name": "A", "components": [{"type": "Probe", "mood": "Busy",
+      "onPoke": [{"target": "@./#Probe", "op": "Add", "arg": 2}], "onText": [{"target": "@A#Probe", "op": "SetText"}]}]})",
+                              &err);
+  ASSERT_NE(root, nullptr) << err;
+  auto probe = DumpObject(*root)["components"][0];
+  EXPECT_EQ(probe["mood"], "Busy");
+  EXPECT_EQ(probe["onPoke"],
+            nlohmann::json::parse(R"([{"target": "@A#Probe", "op": "Add", "arg": 2.0}])"));
+  EXPECT_EQ(probe["onText"], nlohmann::json::parse(R"([{"target": "@A#Probe", "op": "SetText"}])"));
+}
+
+TEST(Layout, FindsSettingsThatRepeatTheirDefault) {
+  Harness h;
+  auto doc =
+      nlohmann::json::parse(R"({"name": "A", "active": true, "position": [0, 0], "children": [
+      {"name": "B", "components": [{"type": "Probe", "count": 0, "label": "p", "mood": "Calm", "other": "@A"}]},
+      {"name": "C", "active": false, "position": [1, 0], "components": [{"type": "Probe", "count": 3, "mood": "Busy"}]}]})");
+  auto found = h.world().layouts().SettingsAtDefault(doc, "x.json");
+  std::vector<std::string> expected = {"x.json: object \"A\": active is the default",
+                                       "x.json: object \"A\": position is the default",
+                                       "x.json: object \"A/B\": Probe.count is the default",
+                                       "x.json: object \"A/B\": Probe.label is the default",
+                                       "x.json: object \"A/B\": Probe.mood is the default"};
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace kivo::test

@@ -16,8 +16,10 @@ inline std::vector<std::string>& Calls() {
 class Probe : public Component {
   KIVO_COMPONENT(Probe)
  public:
+  enum class Mood { Calm, Busy };
   std::string label = "p";
   int count = 0;
+  Mood mood = Mood::Calm;
   Ref<Object> other;
   Ref<Probe> peer;
   Event<> onPoke;
@@ -29,6 +31,7 @@ class Probe : public Component {
   void Fields(V& v) {
     v.Field("label", label);
     v.Field("count", count);
+    v.Field("mood", mood);
     v.Field("other", other);
     v.Field("peer", peer);
     v.Field("onPoke", onPoke);
@@ -52,5 +55,7 @@ class Probe : public Component {
   void OnDisable() override { Calls().push_back(label + ".OnDisable"); }
   void OnDestroy() override { Calls().push_back(label + ".OnDestroy"); }
 };
+
+KIVO_ENUM_NAMES(Probe::Mood, Calm, Busy)
 
 }  // namespace kivo::test
