@@ -12,6 +12,20 @@
 
 namespace kivo {
 
+std::string EnumMismatchText(std::string_view choices, const nlohmann::json& found) {
+  std::string out = "expected one of ";
+  out.append(choices);
+  out.append(", found ");
+  if (found.is_string()) {
+    out.push_back('"');
+    out.append(found.get_ref<const std::string&>());
+    out.push_back('"');
+  } else {
+    out.append(JsonTypeName(found));
+  }
+  return out;
+}
+
 const char* JsonTypeName(const nlohmann::json& j) {
   switch (j.type()) {
     case nlohmann::json::value_t::null:
