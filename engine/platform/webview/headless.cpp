@@ -3,7 +3,7 @@
 //   kivo-webview-headless [--action pay|cancel|ID|ADDRESS|show] [--close-after] -- ADDRESS
 //
 // It loads the address over real HTTP, writes "url ADDRESS" for the address and for every
-// redirect it follows, as the windowed program does, then does its action: presses the
+// redirect it follows, when and as WebKit shows them, then does its action: presses the
 // element of that id (submits its form, or follows its link), or goes to another address.
 // Then it reads "close", "raise", "press ID" and "snapshot FILE" (ignored: there is nothing
 // to see) on its standard input until "close" or the end of the input; --close-after ends it
@@ -91,7 +91,10 @@ void Navigate(std::string url, bool post = false, std::string body = {}) {
       Complain("refused to go to an address that is not http or https");
       return;
     }
-    Emit(url);
+    // As WebKit shows it: a form post keeps the page's address until it is answered or
+    // redirected; a load and every redirect show theirs at once.
+    const bool showNow = !post || hop > 0;
+    if (showNow) Emit(url);
     auto [origin, path] = Split(url);
     httplib::Client client(origin);
     client.set_connection_timeout(10);
@@ -114,6 +117,7 @@ void Navigate(std::string url, bool post = false, std::string body = {}) {
       url = Resolve(url, result->get_header_value("Location"));
       continue;
     }
+    if (!showNow) Emit(url);
     gPage = {url, result->body};
     return;
   }

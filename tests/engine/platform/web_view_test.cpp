@@ -69,12 +69,10 @@ test::DevServer* HeadlessWebView::server_ = nullptr;
 TEST_F(HeadlessWebView, ReportsEveryAddressOfAPaymentInOrderAndTheGatewayAgrees) {
   struct Case {
     const char* action;
-    const char* step;    // the form's address after the pay page
     const char* result;  // where the gateway's redirect lands
     const char* status;
   };
-  const Case cases[] = {{"pay", "/confirm", "success", "completed"},
-                        {"cancel", "/cancel", "failure", "cancelled"}};
+  const Case cases[] = {{"pay", "success", "completed"}, {"cancel", "failure", "cancelled"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     SettingsScope settings({{std::string(kWebViewHeadlessSetting), c.action}});
@@ -84,9 +82,11 @@ TEST_F(HeadlessWebView, ReportsEveryAddressOfAPaymentInOrderAndTheGatewayAgrees)
     auto payment = Payment();
     ASSERT_TRUE(view.Available());
     ASSERT_TRUE(view.Open(payment.payUrl, heard.Listener()));
-    ASSERT_TRUE(h.WaitFor([&] { return heard.events.size() >= 3; }));
+    ASSERT_TRUE(h.WaitFor([&] { return heard.events.size() >= 2; }));
+    h.Frames(3);
+    // The form's own address never shows: it is answered with a redirect, as in WebKit.
     EXPECT_EQ(heard.events,
-              (std::vector<std::string>{"url " + payment.payUrl, "url " + payment.payUrl + c.step,
+              (std::vector<std::string>{"url " + payment.payUrl,
                                         "url " + base() + "/gateway/result/" + c.result +
                                             "?payment_ref=" + payment.paymentRef}));
     EXPECT_EQ(test::GatewayPaymentStatus(base(), payment.paymentRef), c.status);
@@ -105,7 +105,7 @@ TEST_F(HeadlessWebView, PressingThePayElementCompletesThePayment) {
   ASSERT_TRUE(view.Open(payment.payUrl, heard.Listener()));
   ASSERT_TRUE(h.WaitFor([&] { return heard.events.size() == 1; }));
   ASSERT_TRUE(view.Press("pay"));
-  ASSERT_TRUE(h.WaitFor([&] { return heard.events.size() == 3; }));
+  ASSERT_TRUE(h.WaitFor([&] { return heard.events.size() == 2; }));
   EXPECT_NE(heard.events.back().find("/gateway/result/success"), std::string::npos);
   EXPECT_FALSE(view.Press("pay');alert('x"));
   EXPECT_EQ(test::GatewayPaymentStatus(base(), payment.paymentRef), "completed");
@@ -121,9 +121,9 @@ TEST_F(HeadlessWebView, TheEndOfTheProgramIsReportedOnceAfterItsAddresses) {
   ASSERT_TRUE(view.Open(payment.payUrl, heard.Listener()));
   ASSERT_TRUE(h.WaitFor([&] { return !view.IsOpen(); }));
   h.Frames(3);
-  ASSERT_EQ(heard.events.size(), 4u);
-  EXPECT_NE(heard.events[2].find("/gateway/result/failure"), std::string::npos);
-  EXPECT_EQ(heard.events[3], "closed");
+  ASSERT_EQ(heard.events.size(), 3u);
+  EXPECT_NE(heard.events[1].find("/gateway/result/failure"), std::string::npos);
+  EXPECT_EQ(heard.events[2], "closed");
   EXPECT_TRUE(h.log().Contains("Web view: the window closed"));
 }
 

@@ -90,12 +90,14 @@ TEST(WebViewWindow, PaysOnTheGatewayPageByPressingPay) {
   // grabbed with more than a blank in it.
   const double kWait = 60;
   ASSERT_TRUE(h.WaitFor([&] { return !addresses.empty(); }, kWait));
-  auto shot = [&](const char* name) {
+  // A redirect shows its address before the new page paints: a shot counts once it differs
+  // from the one before.
+  auto shot = [&](const char* name, const std::string& before = {}) {
     fs::path png = shots / name;
     auto next = std::chrono::steady_clock::now();
     return h.WaitFor(
         [&] {
-          if (fs::exists(png) && Colours(png) > 8) return true;
+          if (fs::exists(png) && Colours(png) > 8 && Slurp(png) != before) return true;
           if (std::chrono::steady_clock::now() >= next) {
             view.Snapshot(png.string());
             next = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -112,12 +114,12 @@ TEST(WebViewWindow, PaysOnTheGatewayPageByPressingPay) {
         return !addresses.empty() && addresses.back().find("/gateway/result/") != std::string::npos;
       },
       kWait));
-  EXPECT_EQ(addresses.front(), payment->payUrl);
-  EXPECT_EQ(addresses.back(),
-            server.url() + "/gateway/result/success?payment_ref=" + payment->paymentRef);
+  // The same lines as the headless program's.
+  EXPECT_EQ(addresses,
+            (std::vector<std::string>{payment->payUrl, server.url() + "/gateway/result/success" +
+                                                           "?payment_ref=" + payment->paymentRef}));
   EXPECT_EQ(test::GatewayPaymentStatus(server.url(), payment->paymentRef), "completed");
-  fs::remove(shots / "paid.png");
-  EXPECT_TRUE(shot("paid.png")) << "the result page stays blank";
+  EXPECT_TRUE(shot("paid.png", Slurp(shots / "pay_page.png"))) << "the result page stays blank";
   EXPECT_FALSE(closed);
 
   view.Close();
