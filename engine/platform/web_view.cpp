@@ -136,7 +136,11 @@ struct ProgramWebView::Core {
       Close();
       return;
     }
-    bool ended = false;
+    // Asked before reading, so whatever it wrote before it ended is read below. Its end counts
+    // even while the page's own processes (WebKit's) still hold its output open.
+    int status = 0;
+    const bool exited = ::waitpid(pid, &status, WNOHANG) == pid;
+    bool ended = exited;
     char buffer[4096];
     for (;;) {
       ssize_t n = ::read(out, buffer, sizeof buffer);
@@ -169,7 +173,8 @@ struct ProgramWebView::Core {
     if (!ended || session != mine) return;
     log::Info("Web view: the window closed");
     auto onClosed = std::move(listener.onClosed);
-    // Quick to end now that its output is closed; reaped by the next polls.
+    if (exited) pid = -1;  // reaped already
+    // Otherwise quick to end now that its output is closed; reaped by the next polls.
     Release();
     if (onClosed) onClosed();
   }
