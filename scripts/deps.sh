@@ -7,6 +7,7 @@ kivo_packages=(
   nlohmann-json3-dev libcpp-httplib-dev libsodium-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox curl xvfb xauth
+  libwebkit2gtk-4.1-dev libwebkit2gtk-4.1-0
 )
 
 kivo_install_deps() {
