@@ -11,9 +11,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 // Takes the oldest echo that matches, once. An echo named by the request's key is that
-// request's, whatever its amount; echoes without a key match by amount: a participation echo
-// a description that ends with " participation", every other echo its own description;
-// ticket echoes carry none.
+// request's, whatever its amount. Echoes without a key match by amount: a participation echo
+// matches a description that ends with " participation", every other echo its own
+// description; ticket echoes carry none.
 bool TakeEcho(Context& ctx, const Request& req, const std::string& currency,
               const std::string& operation, long long amount, const std::string& description) {
   const std::string& clientId = req.clientId;
