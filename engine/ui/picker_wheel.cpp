@@ -83,7 +83,7 @@ int PickerWheel::PickByDraw(const std::vector<WheelPiece>& pieces, double draw) 
   return lastPositive;
 }
 
-int PickerWheel::Draw(const std::vector<WheelPiece>& pieces, RandomStream& random) {
+int PickerWheel::DrawPiece(const std::vector<WheelPiece>& pieces, RandomStream& random) {
   if (!CheckPieces(pieces).empty()) return -1;
   double sum = 0;
   for (const auto& p : pieces) sum += p.Chance;
@@ -117,7 +117,17 @@ void PickerWheel::Spin() {
     log::Error("PickerWheel on " + object().name() + ": no spin: " + e);
     return;
   }
-  SpinTo(Draw(wheelPieces, GameRandom::Shared().Stream(randomStream)));
+  SpinTo(DrawPiece(wheelPieces, GameRandom::Shared().Stream(randomStream)));
+}
+
+bool PickerWheel::SetPieces(std::vector<WheelPiece> pieces) {
+  std::string e = spinning_ ? "the wheel is spinning" : CheckPieces(pieces);
+  if (!e.empty()) {
+    log::Error("PickerWheel on " + object().name() + ": pieces refused: " + e);
+    return false;
+  }
+  wheelPieces = std::move(pieces);
+  return true;
 }
 
 void PickerWheel::SpinTo(int index) {

@@ -116,6 +116,9 @@ class PickerWheel : public Graphic {
   // for an index outside the pieces (logged).
   void SpinTo(int index);
   bool IsSpinning() const { return spinning_; }
+  // Pieces from code (a data file read at run time), checked as a layout's are: false, the
+  // pieces unchanged and a log line when CheckPieces refuses them or a spin runs.
+  bool SetPieces(std::vector<WheelPiece> pieces);
   // The wheel's turn in degrees, counter-clockwise; 0 puts piece 0 under the pointer.
   float angle() const { return angle_; }
   void SetAngle(float degrees) { angle_ = degrees; }
@@ -131,7 +134,7 @@ class PickerWheel : public Graphic {
   // positive.
   static int PickByDraw(const std::vector<WheelPiece>& pieces, double draw);
   // A weighted draw from the stream; -1 for pieces that CheckPieces refuses.
-  static int Draw(const std::vector<WheelPiece>& pieces, RandomStream& random);
+  static int DrawPiece(const std::vector<WheelPiece>& pieces, RandomStream& random);
 
  protected:
   void DrawGraphic(DrawList& list) override;

@@ -75,7 +75,7 @@ TEST(PickerWheelDraw, FollowsTheChancesUnderASeededStreamAndNeverDrawsAZeroPiece
     RandomStream random(1234);
     std::vector<int> counts(pieces.size());
     for (int i = 0; i < kDraws; ++i)
-      ++counts[static_cast<size_t>(PickerWheel::Draw(pieces, random))];
+      ++counts[static_cast<size_t>(PickerWheel::DrawPiece(pieces, random))];
     double sum = 0;
     for (float w : c.chances) sum += w;
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -91,7 +91,7 @@ TEST(PickerWheelDraw, FollowsTheChancesUnderASeededStreamAndNeverDrawsAZeroPiece
   auto pieces = Pieces({1, 2, 3, 4});
   RandomStream a(77), b(77);
   for (int i = 0; i < 100; ++i)
-    EXPECT_EQ(PickerWheel::Draw(pieces, a), PickerWheel::Draw(pieces, b));
+    EXPECT_EQ(PickerWheel::DrawPiece(pieces, a), PickerWheel::DrawPiece(pieces, b));
 }
 
 class PickerWheelTest : public UiTest {
@@ -138,6 +138,11 @@ TEST_F(PickerWheelTest, LayoutsWithoutUsablePiecesAreRefusedWithTheReason) {
   ASSERT_TRUE(wheel) << error;
   EXPECT_EQ(wheel->wheelPieces[1].myRewardType, RewardTypes::ticket);
   EXPECT_EQ(wheel->wheelPieces[4].Amount, 200);
+  // Pieces set from code pass the same check.
+  EXPECT_FALSE(wheel->SetPieces(Pieces({0, 0})));
+  EXPECT_EQ(wheel->wheelPieces.size(), 6u);
+  EXPECT_TRUE(wheel->SetPieces(Pieces({1, 2})));
+  EXPECT_EQ(wheel->wheelPieces.size(), 2u);
 }
 
 TEST_F(PickerWheelTest, SpinsClockwiseAndStopsWithTheDrawnPieceUnderThePointer) {
@@ -154,7 +159,6 @@ TEST_F(PickerWheelTest, SpinsClockwiseAndStopsWithTheDrawnPieceUnderThePointer) 
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     GameRandom::Shared().Seed(seed);
     starts = ends = 0;
-    float before = wheel->angle();
     wheel->Spin();
     int chosen = wheel->chosenIndex();
     ASSERT_GE(chosen, 0);
@@ -165,7 +169,7 @@ TEST_F(PickerWheelTest, SpinsClockwiseAndStopsWithTheDrawnPieceUnderThePointer) 
       GameRandom g(seed);
       return g.Stream("wheel");
     }();
-    EXPECT_EQ(chosen, PickerWheel::Draw(wheel->wheelPieces, replay));
+    EXPECT_EQ(chosen, PickerWheel::DrawPiece(wheel->wheelPieces, replay));
 
     float last = wheel->angle(), travelled = 0;
     bool clockwise = true;
@@ -187,7 +191,6 @@ TEST_F(PickerWheelTest, SpinsClockwiseAndStopsWithTheDrawnPieceUnderThePointer) 
     EXPECT_EQ(wheel->PieceUnderPointer(), chosen);
     h.Frames(30);
     EXPECT_EQ(ends, 1);
-    (void)before;
   }
 }
 
