@@ -5,7 +5,7 @@
 // sector under the pointer, then raises the end event with the piece.
 //
 //   { "type": "PickerWheel", "spinDuration": 6, "spinTurns": 5,
-//     "wheelPieces": [ { "Icon": "sprites/coin.png", "Label": "50", "myRewardType": 0,
+//     "wheelPieces": [ { "Icon": "sprites/coin.png", "Label": "50", "myRewardType": "coin",
 //                        "Amount": 50, "Chance": 3 }, ... ],
 //     "onSpinEndEvent": [ { "target": "@Canvas/Wheel#Demo", "op": "..." } ] }
 //
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runtime/enum_names.h"
 #include "engine/image/sprite_cache.h"
 #include "engine/runtime/event.h"
 #include "engine/ui/graphic.h"
@@ -32,11 +33,7 @@ namespace kivo::ui {
 
 // What a piece gives; the wheel only carries it to the end event's handler.
 enum class RewardTypes { coin = 0, ticket = 1, prize = 2 };
-inline constexpr std::pair<std::string_view, RewardTypes> kRewardTypesNames[] = {
-    {"coin", RewardTypes::coin},
-    {"ticket", RewardTypes::ticket},
-    {"prize", RewardTypes::prize},
-};
+KIVO_ENUM_NAMES(RewardTypes, coin, ticket, prize)
 
 struct WheelPiece {
   SpriteRef Icon;

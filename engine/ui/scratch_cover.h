@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/runtime/enum_names.h"
 #include "engine/image/sprite_cache.h"
 #include "engine/render/picture_edits.h"
 #include "engine/runtime/event.h"
@@ -26,10 +27,7 @@
 namespace kivo::ui {
 
 enum class BrushShape { Disc = 0, Square = 1 };
-inline constexpr std::pair<std::string_view, BrushShape> kBrushShapeNames[] = {
-    {"Disc", BrushShape::Disc},
-    {"Square", BrushShape::Square},
-};
+KIVO_ENUM_NAMES(BrushShape, Disc, Square)
 
 class ScratchCover : public Graphic, public PointerHandler {
   KIVO_COMPONENT(ScratchCover)

@@ -108,11 +108,11 @@ class PickerWheelTest : public UiTest {
   static std::string SixPieces() {
     return R"([
       {"Icon": "sprites/coin.png", "Label": "50", "Amount": 50, "Chance": 3},
-      {"Icon": "sprites/ticket.png", "Label": "2", "myRewardType": 1, "Amount": 2, "Chance": 1},
+      {"Icon": "sprites/ticket.png", "Label": "2", "myRewardType": "ticket", "Amount": 2, "Chance": 1},
       {"Icon": "sprites/coin.png", "Label": "100", "Amount": 100, "Chance": 2},
-      {"Icon": "sprites/star.png", "Label": "جائزة", "myRewardType": 2, "Amount": 1, "Chance": 0},
+      {"Icon": "sprites/star.png", "Label": "جائزة", "myRewardType": "prize", "Amount": 1, "Chance": 0},
       {"Icon": "sprites/coin.png", "Label": "200", "Amount": 200, "Chance": 1},
-      {"Icon": "sprites/ticket.png", "Label": "5", "myRewardType": 1, "Amount": 5, "Chance": 1}])";
+      {"Icon": "sprites/ticket.png", "Label": "5", "myRewardType": "ticket", "Amount": 5, "Chance": 1}])";
   }
 };
 

@@ -224,7 +224,7 @@ TEST_F(ScratchCoverTest, LayoutsSetTheBrushAndRefuseUnusableValues) {
   Object* root = h.LoadLayout(R"({"name": "Card", "components": [{"type": "Canvas"}],
     "children": [{"name": "Cover", "components": [{"type": "RectTransform"},
       {"type": "ScratchCover", "picture": "sprites/main_scratch.png", "brushHalfSize": 8,
-       "brushShape": 1, "revealThreshold": 50}]}]})",
+       "brushShape": "Square", "revealThreshold": 50}]}]})",
                               &error);
   ASSERT_TRUE(root) << error;
   auto* cover = root->Find("Cover")->GetComponent<ScratchCover>();
