@@ -60,7 +60,9 @@ Task<> SplashScreenManager::RoutingDelay() {
   StartAfterCertainTime();
 }
 
-void SplashScreenManager::StartAfterCertainTime() { StartTask(CheckConditionsAndLoadMain()); }
+void SplashScreenManager::StartAfterCertainTime() {
+  StartTask(CheckConditionsAndLoadMain());
+}
 
 bool SplashScreenManager::isLoggedIn() const {
   LocalStore* store = LocalStore::Current();
@@ -83,7 +85,8 @@ Task<> SplashScreenManager::CheckConditionsAndLoadMain() {
 TokenValidator* SplashScreenManager::Validator() {
   if (tokenValidator) return tokenValidator.Get();
   if (!TokenValidator::instance) world().layouts().Instantiate("SigninTokenValidator", nullptr);
-  if (!TokenValidator::instance) log::Error("No token validator: the stored sign-in cannot be checked.");
+  if (!TokenValidator::instance)
+    log::Error("No token validator: the stored sign-in cannot be checked.");
   tokenValidator.Reset(TokenValidator::instance);
   return tokenValidator.Get();
 }
@@ -166,8 +169,9 @@ void SplashScreenManager::LoadImageAndSaveInDisk(const std::string& pictureUrl, 
                "\" has no usable file name; it is not fetched.");
     return;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
+  std::string error;
+  if (!ImageCache::MakeFolders(path->parent_path(), error))
+    log::Error("Error: cannot create the folder of " + path->string() + ": " + error);
   if (ImageCache::Exists(*path)) {
     CountImage();
     return;

@@ -1,10 +1,67 @@
 #include "engine/image/image_codec.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 #include "engine/runtime/log.h"
+#include "engine/runtime/settings.h"
+
+namespace kivo::image_detail {
+
+// The share of the decode budget that the decode running on this thread may hold. Every
+// allocation of the decoder is charged to it, and refused once it would go past it.
+struct DecodeArena {
+  size_t allowance = 0;
+  size_t used = 0;
+};
+thread_local DecodeArena* tArena = nullptr;
+
+// Each block carries its size in front, so a free credits the arena with what it held.
+constexpr size_t kBlockHeader = 16;  // keeps malloc's alignment for the decoder's buffers
+
+void* ArenaMalloc(size_t n) {
+  DecodeArena* arena = tArena;
+  if (n > SIZE_MAX - kBlockHeader) return nullptr;
+  if (arena && n > arena->allowance - std::min(arena->allowance, arena->used)) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(n + kBlockHeader));
+  if (!block) return nullptr;
+  std::memcpy(block, &n, sizeof n);
+  if (arena) arena->used += n;
+  return block + kBlockHeader;
+}
+
+void ArenaFree(void* p) {
+  if (!p) return;
+  unsigned char* block = static_cast<unsigned char*>(p) - kBlockHeader;
+  size_t n = 0;
+  std::memcpy(&n, block, sizeof n);
+  if (DecodeArena* arena = tArena) arena->used -= std::min(arena->used, n);
+  std::free(block);
+}
+
+void* ArenaRealloc(void* p, size_t n) {
+  if (!p) return ArenaMalloc(n);
+  unsigned char* block = static_cast<unsigned char*>(p) - kBlockHeader;
+  size_t old = 0;
+  std::memcpy(&old, block, sizeof old);
+  DecodeArena* arena = tArena;
+  if (n > SIZE_MAX - kBlockHeader) return nullptr;
+  if (arena && n > old && n - old > arena->allowance - std::min(arena->allowance, arena->used))
+    return nullptr;
+  auto* grown = static_cast<unsigned char*>(std::realloc(block, n + kBlockHeader));
+  if (!grown) return nullptr;
+  std::memcpy(grown, &n, sizeof n);
+  if (arena) arena->used = arena->used - std::min(arena->used, old) + n;
+  return grown + kBlockHeader;
+}
+
+}  // namespace kivo::image_detail
 
 // The decoder and encoder are compiled here with internal linkage so another module that
 // also embeds them cannot clash at link time.
@@ -13,6 +70,9 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
+#define STBI_MALLOC(n) ::kivo::image_detail::ArenaMalloc(n)
+#define STBI_REALLOC(p, n) ::kivo::image_detail::ArenaRealloc(p, n)
+#define STBI_FREE(p) ::kivo::image_detail::ArenaFree(p)
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -39,18 +99,311 @@ void AppendBytes(void* context, void* data, int size) {
   out->insert(out->end(), bytes, bytes + size);
 }
 
+// Sizes that saturate instead of wrapping, so a huge header can only look too big.
+size_t Mul(size_t a, size_t b) {
+  return (a != 0 && b > SIZE_MAX / a) ? SIZE_MAX : a * b;
+}
+size_t Add(size_t a, size_t b) {
+  return b > SIZE_MAX - a ? SIZE_MAX : a + b;
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+uint16_t BigEndian16(const uint8_t* p) {
+  return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+std::optional<ImageHeader> PngHeader(std::span<const uint8_t> b, std::string& why) {
+  // Signature, then IHDR first: length 13, type, then the 13 bytes.
+  if (b.size() < 8 + 8 + 13) {
+    why = "PNG header cut short";
+    return std::nullopt;
+  }
+  if (BigEndian32(&b[8]) != 13 || std::memcmp(&b[12], "IHDR", 4) != 0) {
+    why = "PNG does not start with its IHDR header";
+    return std::nullopt;
+  }
+  const uint8_t* d = &b[16];
+  ImageHeader h;
+  h.format = ImageFormat::Png;
+  uint32_t w = BigEndian32(d), ht = BigEndian32(d + 4);
+  if (w == 0 || ht == 0 || w > INT_MAX || ht > INT_MAX) {
+    why = "PNG declares an impossible size";
+    return std::nullopt;
+  }
+  h.width = static_cast<int>(w);
+  h.height = static_cast<int>(ht);
+  h.bitDepth = d[8];
+  const int colour = d[9];
+  auto depthIn = [&](std::initializer_list<int> allowed) {
+    return std::find(allowed.begin(), allowed.end(), h.bitDepth) != allowed.end();
+  };
+  bool ok = false;
+  switch (colour) {
+    case 0:
+      h.channels = 1, ok = depthIn({1, 2, 4, 8, 16});
+      break;
+    case 2:
+      h.channels = 3, ok = depthIn({8, 16});
+      break;
+    case 3:
+      h.channels = 1, ok = depthIn({1, 2, 4, 8});
+      break;
+    case 4:
+      h.channels = 2, ok = depthIn({8, 16});
+      break;
+    case 6:
+      h.channels = 4, ok = depthIn({8, 16});
+      break;
+    default:
+      break;
+  }
+  if (!ok || d[10] != 0 || d[11] != 0 || d[12] > 1) {
+    why = "PNG header declares an unknown kind of picture";
+    return std::nullopt;
+  }
+  h.layered = d[12] == 1;
+  return h;
+}
+
+std::optional<ImageHeader> JpegHeader(std::span<const uint8_t> b, std::string& why) {
+  size_t at = 2;
+  while (true) {
+    // Markers may be padded with any number of 0xFF.
+    if (at >= b.size() || b[at] != 0xFF) {
+      why = "JPEG markers broken before the frame header";
+      return std::nullopt;
+    }
+    while (at < b.size() && b[at] == 0xFF) ++at;
+    if (at >= b.size()) break;
+    const uint8_t marker = b[at++];
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) {
+      why = "JPEG has no frame header before its data";
+      return std::nullopt;
+    }
+    if (at + 2 > b.size()) break;
+    const size_t length = BigEndian16(&b[at]);
+    if (length < 2 || at + length > b.size()) break;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (!frame) {
+      at += length;
+      continue;
+    }
+    if (marker > 0xC2) {
+      why = "JPEG of a kind the decoder does not read";
+      return std::nullopt;
+    }
+    const uint8_t* d = &b[at + 2];
+    if (length < 8) break;
+    ImageHeader h;
+    h.format = ImageFormat::Jpeg;
+    h.bitDepth = d[0];
+    h.height = BigEndian16(d + 1);
+    h.width = BigEndian16(d + 3);
+    h.channels = d[5];
+    h.layered = marker == 0xC2;
+    if (h.bitDepth != 8 || h.width == 0 || h.height == 0 ||
+        (h.channels != 1 && h.channels != 3 && h.channels != 4) ||
+        length < 8 + 3 * static_cast<size_t>(h.channels)) {
+      why = "JPEG frame header declares an impossible picture";
+      return std::nullopt;
+    }
+    int hMax = 1, vMax = 1;
+    for (int c = 0; c < h.channels; ++c) {
+      const int hs = d[6 + 3 * c + 1] >> 4, vs = d[6 + 3 * c + 1] & 15;
+      if (hs < 1 || hs > 4 || vs < 1 || vs > 4) {
+        why = "JPEG frame header declares impossible sampling";
+        return std::nullopt;
+      }
+      hMax = std::max(hMax, hs);
+      vMax = std::max(vMax, vs);
+    }
+    h.blockWidth = 8 * hMax;
+    h.blockHeight = 8 * vMax;
+    return h;
+  }
+  why = "JPEG header cut short";
+  return std::nullopt;
+}
+
+// One budget for every decode of the process, whichever thread runs it.
+class Budget {
+ public:
+  static Budget& Shared() {
+    static Budget budget;
+    return budget;
+  }
+  bool Acquire(size_t n, size_t total) {
+    std::unique_lock lock(mutex_);
+    if (n > total) return false;
+    freed_.wait(lock, [&] { return inUse_ <= total - n; });
+    inUse_ += n;
+    peak_ = std::max(peak_, inUse_);
+    return true;
+  }
+  void Release(size_t n) {
+    {
+      std::lock_guard lock(mutex_);
+      inUse_ -= std::min(inUse_, n);
+    }
+    freed_.notify_all();
+  }
+  DecodeBudgetUse Now() {
+    std::lock_guard lock(mutex_);
+    return {inUse_, peak_};
+  }
+  void ResetPeak() {
+    std::lock_guard lock(mutex_);
+    peak_ = inUse_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  size_t inUse_ = 0;
+  size_t peak_ = 0;
+};
+
+size_t SizeSetting(std::string_view key, size_t fallback) {
+  auto text = Settings::Current().Get(key);
+  if (!text || text->empty()) return fallback;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(text->c_str(), &end, 10);
+  if (errno != 0 || end != text->c_str() + text->size() || v == 0 || (*text)[0] == '-')
+    return fallback;
+  return static_cast<size_t>(std::min<unsigned long long>(v, SIZE_MAX));
+}
+
 }  // namespace
 
+DecodeLimits DecodeLimits::FromSettings() {
+  DecodeLimits l;
+  l.maxWidth = static_cast<int>(
+      std::min<size_t>(SizeSetting("maxPictureWidth", static_cast<size_t>(l.maxWidth)), INT_MAX));
+  l.maxHeight = static_cast<int>(
+      std::min<size_t>(SizeSetting("maxPictureHeight", static_cast<size_t>(l.maxHeight)), INT_MAX));
+  l.budgetBytes = SizeSetting("pictureDecodeBudget", l.budgetBytes);
+  return l;
+}
+
+std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> bytes, std::string* error) {
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::string why;
+  std::optional<ImageHeader> header;
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0)
+    header = PngHeader(bytes, why);
+  else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+    header = JpegHeader(bytes, why);
+  else
+    why = "not a PNG or JPEG picture";
+  if (!header && error) *error = "image: " + why;
+  return header;
+}
+
+std::optional<size_t> DecodeCost(const ImageHeader& h, size_t encodedBytes,
+                                 const DecodeLimits& limits, std::string* error) {
+  if (h.width <= 0 || h.height <= 0 || h.width > limits.maxWidth || h.height > limits.maxHeight) {
+    if (error)
+      *error = "image: " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+               " is larger than the " + std::to_string(limits.maxWidth) + " x " +
+               std::to_string(limits.maxHeight) + " accepted";
+    return std::nullopt;
+  }
+  const size_t w = static_cast<size_t>(h.width), ht = static_cast<size_t>(h.height);
+  const size_t channels = static_cast<size_t>(std::max(1, h.channels));
+  const size_t rgba = Mul(Mul(w, ht), 4);
+  // The decoder's buffers at each stage it goes through; the peak is the largest stage.
+  // The last stage is ours: the decoder's pixels and their copy in ImageData.
+  size_t peak = Mul(rgba, 2);
+  if (h.format == ImageFormat::Png) {
+    const size_t wide = Mul(rgba, h.bitDepth == 16 ? 2 : 1);
+    size_t raw = Mul(Add(Mul(Mul(w, channels), static_cast<size_t>(h.bitDepth)), 7) / 8 + 1, ht);
+    // Interlaced passes each start their rows with a filter byte of their own.
+    if (h.layered) raw = Add(raw, Add(Mul(ht, 16), 64));
+    const size_t compressed = Add(Mul(encodedBytes, 2), 4096);
+    peak = std::max({peak, Add(compressed, raw), Add(raw, Mul(wide, h.layered ? 2 : 1)),
+                     Mul(wide, 2), Add(wide, rgba)});
+  } else {
+    const auto padded = [](size_t v, int block) {
+      const size_t b = static_cast<size_t>(block);
+      return Mul((v + b - 1) / b, b);
+    };
+    const size_t plane = Add(Mul(padded(w, h.blockWidth), padded(ht, h.blockHeight)), 64);
+    // Progressive pictures keep every coefficient (two bytes a sample) besides the planes.
+    const size_t planes = Mul(Mul(plane, channels), h.layered ? 3 : 1);
+    peak = std::max(peak, Add(Add(planes, rgba), Mul(channels, w + 3)));
+  }
+  // The decoder's own state (tables, contexts).
+  const size_t cost = Add(peak, size_t{256} << 10);
+  if (cost > limits.budgetBytes) {
+    if (error)
+      *error = "image: " + std::to_string(h.width) + " x " + std::to_string(h.height) + " needs " +
+               std::to_string(cost) + " bytes to decode, more than the budget of " +
+               std::to_string(limits.budgetBytes);
+    return std::nullopt;
+  }
+  return cost;
+}
+
 std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string* error) {
+  return DecodeImage(bytes, DecodeLimits::FromSettings(), error);
+}
+
+std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                                     std::string* error) {
   if (bytes.empty()) {
     Fail(error, "image: no bytes to decode");
     return std::nullopt;
   }
+  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+    Fail(error, "image: too many bytes to decode");
+    return std::nullopt;
+  }
+  std::string why;
+  std::optional<ImageHeader> header = ReadImageHeader(bytes, &why);
+  std::optional<size_t> cost =
+      header ? DecodeCost(*header, bytes.size(), limits, &why) : std::nullopt;
+  if (!cost) {
+    Fail(error, why);
+    return std::nullopt;
+  }
+  Budget& budget = Budget::Shared();
+  if (!budget.Acquire(*cost, limits.budgetBytes)) {
+    Fail(error, "image: the decode budget is smaller than one picture");
+    return std::nullopt;
+  }
+  struct Share {
+    Budget& budget;
+    size_t bytes;
+    image_detail::DecodeArena arena;
+    Share(Budget& b, size_t n) : budget(b), bytes(n) {
+      arena.allowance = n;
+      image_detail::tArena = &arena;
+    }
+    ~Share() {
+      image_detail::tArena = nullptr;
+      budget.Release(bytes);
+    }
+  } share(budget, *cost);
+
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                          &channels, 4);
+  stbi_uc* pixels =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!pixels) {
-    Fail(error, std::string("image: cannot decode (") + stbi_failure_reason() + ")");
+    const std::string reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
+    // Running out of the picture's share means its data inflates past what the header says.
+    Fail(error, reason == "outofmem"
+                    ? "image: the picture's data is larger than its header declares"
+                    : "image: cannot decode (" + reason + ")");
+    return std::nullopt;
+  }
+  if (w != header->width || h != header->height) {
+    stbi_image_free(pixels);
+    Fail(error, "image: the decoded size differs from the header's");
     return std::nullopt;
   }
   ImageData image;
@@ -62,6 +415,13 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string
   return image;
 }
 
+DecodeBudgetUse DecodeBudgetNow() {
+  return Budget::Shared().Now();
+}
+void ResetDecodeBudgetPeak() {
+  Budget::Shared().ResetPeak();
+}
+
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
@@ -71,7 +431,8 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
   std::streamoff size = in.tellg();
   in.seekg(0);
   std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-  if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+  if (size < 0 ||
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
     if (error) *error = "read failed for " + path;
     return std::nullopt;
   }
@@ -112,7 +473,8 @@ bool SavePng(const ImageData& image, const std::string& path, std::string* error
   auto bytes = EncodePng(image, error);
   if (!bytes) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  out.write(reinterpret_cast<const char*>(bytes->data()),
+            static_cast<std::streamsize>(bytes->size()));
   out.close();
   if (!out) {
     Fail(error, "image: cannot write " + path);

@@ -1,8 +1,8 @@
 #include "engine/runtime/world.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/layout.h"
@@ -21,10 +21,14 @@ struct CurrentScope {
 };
 }  // namespace
 
-World* World::Current() { return gCurrent; }
+World* World::Current() {
+  return gCurrent;
+}
 
 World::World(std::string assetsDir)
-    : assetsDir_(std::move(assetsDir)), tasks_(time_), layouts_(std::make_unique<LayoutCache>(*this)) {
+    : assetsDir_(std::move(assetsDir)),
+      tasks_(time_),
+      layouts_(std::make_unique<LayoutCache>(*this)) {
   gCurrent = this;
 }
 
@@ -101,7 +105,8 @@ std::vector<Object*> World::AllRoots() const {
 Object* World::Find(std::string_view path) const {
   size_t slash = path.find('/');
   std::string_view head = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (auto* list : {&sceneRoots_, &persistentRoots_})
     for (auto& r : *list)
       if (r->name_ == head) {
@@ -235,8 +240,7 @@ void World::ProcessDestroys() {
       if (o) DestroyNow(*o.Get());
   }
   if (listsDirty_) {
-    for (auto* list : {&updaters_, &fixedUpdaters_, &lateUpdaters_})
-      std::erase(*list, nullptr);
+    for (auto* list : {&updaters_, &fixedUpdaters_, &lateUpdaters_}) std::erase(*list, nullptr);
     listsDirty_ = false;
   }
 }
@@ -320,6 +324,8 @@ void World::Step() {
   RunHooks(FramePhase::Render);
 
   ProcessDestroys();
+  if (pendingScene_.empty() && sceneRetry_ && time_.unscaledTime >= sceneRetry_->at)
+    pendingScene_ = sceneRetry_->name;
   if (!pendingScene_.empty()) DoSceneLoad();
   RunHooks(FramePhase::EndOfFrame);
   std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
@@ -360,7 +366,9 @@ int World::sceneCount() const {
   return static_cast<int>(buildOrder_.size());
 }
 
-void World::LoadScene(std::string name) { pendingScene_ = std::move(name); }
+void World::LoadScene(std::string name) {
+  pendingScene_ = std::move(name);
+}
 
 void World::LoadScene(int buildIndex) {
   std::string name = SceneNameAt(buildIndex);
@@ -372,12 +380,28 @@ void World::LoadScene(int buildIndex) {
   LoadScene(std::move(name));
 }
 
-void World::ReloadScene() { LoadScene(activeScene_); }
+void World::ReloadScene() {
+  LoadScene(activeScene_);
+}
 
 void World::DoSceneLoad() {
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
-  LoadSceneNow(name);
+  const int attempt = sceneRetry_ && sceneRetry_->name == name ? sceneRetry_->attempt + 1 : 1;
+  sceneRetry_.reset();
+  if (LoadSceneNow(name)) return;
+  // A screen change that fails for good would strand the player on the old screen.
+  if (attempt >= kSceneLoadAttempts) {
+    log::Error("Scene \"" + name + "\" did not open after " + std::to_string(attempt) +
+               " attempts; giving up.");
+    return;
+  }
+  const double delay = std::min(0.5 * static_cast<double>(1 << (attempt - 1)), 8.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", delay);
+  log::Warning("Scene \"" + name + "\" will be tried again in " + text + " s (attempt " +
+               std::to_string(attempt + 1) + " of " + std::to_string(kSceneLoadAttempts) + ").");
+  sceneRetry_ = SceneRetry{name, attempt, time_.unscaledTime + delay};
 }
 
 int World::AddSceneLoadedListener(std::function<void(const std::string&)> listener) {
