@@ -229,6 +229,52 @@ std::optional<ImageHeader> JpegHeader(std::span<const uint8_t> b, std::string& w
   return std::nullopt;
 }
 
+// The decoder builds each Huffman table into arrays of 257 entries and trusts the table's
+// sixteen counts; counts that add up past 256 write beyond them. Every table of the file is
+// checked first, wherever it is (progressive pictures define tables between their scans),
+// read the way the decoder reads them.
+bool JpegTablesSound(std::span<const uint8_t> b, std::string& why) {
+  auto byte = [&](size_t i) -> unsigned { return i < b.size() ? b[i] : 0; };
+  size_t at = 2;
+  while (at < b.size()) {
+    if (b[at] != 0xFF) {
+      // Junk where a marker belongs: the decoder skips to the next 0xFF.
+      ++at;
+      continue;
+    }
+    while (at < b.size() && b[at] == 0xFF) ++at;
+    if (at >= b.size()) break;
+    const uint8_t marker = b[at++];
+    if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
+      continue;
+    if (marker == 0xD9) break;
+    if (at + 2 > b.size()) break;
+    const size_t length = BigEndian16(&b[at]);
+    if (marker == 0xC4) {
+      long left = static_cast<long>(length) - 2;
+      size_t p = at + 2;
+      while (left > 0) {
+        unsigned n = 0;
+        for (size_t i = 1; i <= 16; ++i) n += byte(p + i);
+        if (n > 256) {
+          why = "JPEG Huffman table with more than 256 codes";
+          return false;
+        }
+        p += 17 + n;
+        left -= 17 + static_cast<long>(n);
+      }
+    }
+    at += std::max<size_t>(length, 2);
+    if (marker == 0xDA) {
+      // Coded data up to the next marker that is not a stuffed byte or a restart.
+      while (at + 1 < b.size() &&
+             !(b[at] == 0xFF && b[at + 1] != 0x00 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7)))
+        ++at;
+    }
+  }
+  return true;
+}
+
 // One budget for every decode of the process, whichever thread runs it.
 class Budget {
  public:
@@ -296,9 +342,10 @@ std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> bytes, std::
   std::optional<ImageHeader> header;
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPng, 8) == 0)
     header = PngHeader(bytes, why);
-  else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+  else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
     header = JpegHeader(bytes, why);
-  else
+    if (header && !JpegTablesSound(bytes, why)) header.reset();
+  } else
     why = "not a PNG or JPEG picture";
   if (!header && error) *error = "image: " + why;
   return header;
