@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the small seed corpora under fuzz/corpus/. Findings are added next to them by hand."""
+"""Writes the small seed corpora under fuzz/corpus/. Findings are added next to them by hand.
+
+corpus/image_header/small_photo.jpg (24 x 16, baseline) was written once by stb_image_write.
+"""
 import os
 import struct
 import zlib
@@ -45,11 +48,11 @@ def pictures():
     put("image_header", "jpeg_frame_baseline.jpg", jpeg_frame(0xC0, 16, 16, [0x22, 0x11, 0x11]))
     put("image_header", "jpeg_frame_progressive.jpg", jpeg_frame(0xC2, 9, 7, [0x11]))
     put("image_header", "jpeg_huge.jpg", jpeg_frame(0xC0, 60000, 60000, [0x11, 0x11, 0x11]))
-    with open("/usr/share/doc/nodejs/thin-white-stripe.jpg", "rb") if os.path.exists(
-            "/usr/share/doc/nodejs/thin-white-stripe.jpg") else open(os.devnull, "rb") as f:
-        data = f.read()
-    if data and len(data) < 20000:
-        put("image_header", "real_photo.jpg", data)
+    # A finding: Huffman counts adding up past 256 wrote past the decoder's tables.
+    dht = b"\xff\xc4" + struct.pack(">H", 2 + 17 + 300) + b"\x00" + bytes([20] * 15 + [0]) + bytes(300)
+    put("image_header", "finding_jpeg_huffman_counts.jpg",
+        jpeg_frame(0xC0, 8, 8, [0x11])[:-2] + dht + b"\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00" +
+        bytes(64) + b"\xff\xd9")
     put("image_header", "not_a_picture", b"GIF89a\x01\x00\x01\x00")
 
 

@@ -367,11 +367,7 @@ namespace {
 LocalStore* gCurrentStore = nullptr;
 }  // namespace
 
-LocalStore* LocalStore::Current() {
-  return gCurrentStore;
-}
-void LocalStore::Install(LocalStore* store) {
-  gCurrentStore = store;
-}
+LocalStore* LocalStore::Current() { return gCurrentStore; }
+void LocalStore::Install(LocalStore* store) { gCurrentStore = store; }
 
 }  // namespace kivo
