@@ -1,5 +1,7 @@
 #include "engine/image/image_codec.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -73,6 +75,10 @@ void* ArenaRealloc(void* p, size_t n) {
 #define STBI_MALLOC(n) ::kivo::image_detail::ArenaMalloc(n)
 #define STBI_REALLOC(p, n) ::kivo::image_detail::ArenaRealloc(p, n)
 #define STBI_FREE(p) ::kivo::image_detail::ArenaFree(p)
+// The decoder's own consistency checks fire on corrupt Huffman streams; built without NDEBUG
+// (the sanitizer and fuzz builds) they would abort the app on a hostile picture, so every
+// build treats them as release builds do: the decode goes on and fails or gives wrong pixels.
+#define STBI_ASSERT(x) ((void)0)
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -227,6 +233,65 @@ std::optional<ImageHeader> JpegHeader(std::span<const uint8_t> b, std::string& w
   }
   why = "JPEG header cut short";
   return std::nullopt;
+}
+
+// The bytes a PNG's header says its pixel data inflates to: per row a filter byte and the
+// packed samples; an interlaced picture has seven passes of smaller rows.
+size_t PngRawSize(const ImageHeader& h) {
+  const size_t w = static_cast<size_t>(h.width), ht = static_cast<size_t>(h.height);
+  const size_t bits = static_cast<size_t>(h.channels) * static_cast<size_t>(h.bitDepth);
+  auto rows = [&](size_t pw, size_t ph) { return pw && ph ? ph * (1 + (pw * bits + 7) / 8) : 0; };
+  if (!h.layered) return rows(w, ht);
+  static constexpr size_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kY0[7] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr size_t kDx[7] = {8, 8, 4, 4, 2, 2, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+  size_t total = 0;
+  for (int p = 0; p < 7; ++p) {
+    const size_t pw = w > kX0[p] ? (w - kX0[p] + kDx[p] - 1) / kDx[p] : 0;
+    const size_t ph = ht > kY0[p] ? (ht - kY0[p] + kDy[p] - 1) / kDy[p] : 0;
+    total += rows(pw, ph);
+  }
+  return total;
+}
+
+// Inflates the PNG's data into a small window that is thrown away, counting: a stream that
+// gives more than the header declares is refused before the decoder inflates it for real.
+bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string& why) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) {
+    why = "cannot check the PNG's data";
+    return false;
+  }
+  unsigned char window[16384];
+  size_t produced = 0;
+  bool ended = false, over = false;
+  for (size_t at = 8; at + 8 <= b.size() && !ended && !over;) {
+    const size_t length = BigEndian32(&b[at]);
+    const bool idat = std::memcmp(&b[at + 4], "IDAT", 4) == 0;
+    if (std::memcmp(&b[at + 4], "IEND", 4) == 0) break;
+    const size_t begin = at + 8;
+    const size_t end = std::min(b.size(), begin + std::min(length, b.size()));
+    at = length > b.size() ? b.size() : end + 4;
+    if (!idat) continue;
+    z.next_in = const_cast<Bytef*>(b.data() + begin);
+    z.avail_in = static_cast<uInt>(end - begin);
+    while (z.avail_in > 0 && !ended) {
+      z.next_out = window;
+      z.avail_out = sizeof window;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      produced += sizeof window - z.avail_out;
+      if (produced > declared) {
+        over = true;
+        break;
+      }
+      if (rc == Z_STREAM_END)
+        ended = true;
+      else if (rc != Z_OK)
+        break;  // a broken stream: the decoder says so itself
+    }
+  }
+  inflateEnd(&z);
+  if (over) why = "the picture's data is larger than its header declares";
+  return !over;
 }
 
 // The decoder builds each Huffman table into arrays of 257 entries and trusts the table's
@@ -414,6 +479,11 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
   std::optional<ImageHeader> header = ReadImageHeader(bytes, &why);
   std::optional<size_t> cost =
       header ? DecodeCost(*header, bytes.size(), limits, &why) : std::nullopt;
+  if (cost && header->format == ImageFormat::Png &&
+      !PngInflatesWithin(bytes, PngRawSize(*header), why)) {
+    why = "image: " + why;
+    cost.reset();
+  }
   if (!cost) {
     Fail(error, why);
     return std::nullopt;

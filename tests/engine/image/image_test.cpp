@@ -113,6 +113,10 @@ TEST(ImageCodec, HostilePicturesAreRefusedBeforeTheyCostMemory) {
        test::GreyPng(64, 64, test::ZeroStream(size_t{1} << 30)),
        {},
        "larger than its header declares"},
+      {"one byte more than declared",
+       test::GreyPng(64, 64, test::ZeroStream(65 * 64 + 1)),
+       {},
+       "larger than its header declares"},
       {"zero width", test::GreyPng(0, 64, test::ZeroStream(64)), {}, "impossible size"},
       {"not a picture", "GIF89a....", {}, "not a PNG or JPEG"},
   };
@@ -123,9 +127,8 @@ TEST(ImageCodec, HostilePicturesAreRefusedBeforeTheyCostMemory) {
     EXPECT_FALSE(DecodeImage(View(c.bytes), c.limits, &error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, error));
-    // Refused from the header before any pixel buffer; the bomb got no more than a 64 x 64
-    // picture's share (its compressed bytes and the declared pixels).
-    EXPECT_LE(DecodeBudgetNow().peak, 2 * c.bytes.size() + (size_t{1} << 20));
+    // Refused before any pixel buffer: nothing of the budget was even reserved.
+    EXPECT_EQ(DecodeBudgetNow().peak, 0u);
   }
   // Within the caps the same shapes decode.
   auto fine = DecodeImage(View(test::HonestGreyPng(200, 100)), small);
