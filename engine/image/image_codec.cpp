@@ -1,5 +1,7 @@
 #include "engine/image/image_codec.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -65,17 +67,16 @@ void* ArenaRealloc(void* p, size_t n) {
 
 }  // namespace kivo::image_detail
 
-// The decoder and encoder are compiled here with internal linkage so another module that
+// The PNG decoder and the encoder are compiled here with internal linkage so another module that
 // also embeds them cannot clash at link time.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_MALLOC(n) ::kivo::image_detail::ArenaMalloc(n)
 #define STBI_REALLOC(p, n) ::kivo::image_detail::ArenaRealloc(p, n)
 #define STBI_FREE(p) ::kivo::image_detail::ArenaFree(p)
-// The decoder's own consistency checks fire on corrupt Huffman streams; built without NDEBUG
+// The decoder's internal consistency checks are for its own development; built without NDEBUG
 // (the sanitizer and fuzz builds) they would abort the app on a hostile picture, so every
 // build treats them as release builds do: the decode goes on and fails or gives wrong pixels.
 #define STBI_ASSERT(x) ((void)0)
@@ -294,52 +295,6 @@ bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string&
   return !over;
 }
 
-// The decoder builds each Huffman table into arrays of 257 entries and trusts the table's
-// sixteen counts; counts that add up past 256 write beyond them. Every table of the file is
-// checked first, wherever it is (progressive pictures define tables between their scans),
-// read the way the decoder reads them.
-bool JpegTablesSound(std::span<const uint8_t> b, std::string& why) {
-  auto byte = [&](size_t i) -> unsigned { return i < b.size() ? b[i] : 0; };
-  size_t at = 2;
-  while (at < b.size()) {
-    if (b[at] != 0xFF) {
-      // Junk where a marker belongs: the decoder skips to the next 0xFF.
-      ++at;
-      continue;
-    }
-    while (at < b.size() && b[at] == 0xFF) ++at;
-    if (at >= b.size()) break;
-    const uint8_t marker = b[at++];
-    if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7))
-      continue;
-    if (marker == 0xD9) break;
-    if (at + 2 > b.size()) break;
-    const size_t length = BigEndian16(&b[at]);
-    if (marker == 0xC4) {
-      long left = static_cast<long>(length) - 2;
-      size_t p = at + 2;
-      while (left > 0) {
-        unsigned n = 0;
-        for (size_t i = 1; i <= 16; ++i) n += byte(p + i);
-        if (n > 256) {
-          why = "JPEG Huffman table with more than 256 codes";
-          return false;
-        }
-        p += 17 + n;
-        left -= 17 + static_cast<long>(n);
-      }
-    }
-    at += std::max<size_t>(length, 2);
-    if (marker == 0xDA) {
-      // Coded data up to the next marker that is not a stuffed byte or a restart.
-      while (at + 1 < b.size() &&
-             !(b[at] == 0xFF && b[at + 1] != 0x00 && !(b[at + 1] >= 0xD0 && b[at + 1] <= 0xD7)))
-        ++at;
-    }
-  }
-  return true;
-}
-
 // One budget for every decode of the process, whichever thread runs it.
 class Budget {
  public:
@@ -389,6 +344,49 @@ size_t SizeSetting(std::string_view key, size_t fallback) {
   return static_cast<size_t>(std::min<unsigned long long>(v, SIZE_MAX));
 }
 
+// JPEG goes through libjpeg (by way of SDL_image): the bundled decoder's Huffman decoding
+// reads outside its tables on crafted streams. The header and the budget were checked first.
+std::optional<ImageData> DecodeJpeg(std::span<const uint8_t> bytes, const ImageHeader& header,
+                                    std::string& why) {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = (IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) != 0; });
+  if (!ready) {
+    why = "image: no JPEG decoder (" + std::string(IMG_GetError()) + ")";
+    return std::nullopt;
+  }
+  SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* decoded = in ? IMG_LoadJPG_RW(in) : nullptr;
+  if (in) SDL_RWclose(in);
+  if (!decoded) {
+    why = "image: cannot decode (" + std::string(IMG_GetError()) + ")";
+    return std::nullopt;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(decoded);
+  if (!rgba) {
+    why = "image: cannot convert the JPEG's pixels";
+    return std::nullopt;
+  }
+  std::optional<ImageData> image;
+  if (rgba->w == header.width && rgba->h == header.height) {
+    image.emplace();
+    image->width = rgba->w;
+    image->height = rgba->h;
+    image->rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    const size_t row = static_cast<size_t>(rgba->w) * 4;
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(image->rgba.data() + row * y,
+                  static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
+                  row);
+    image->version = 1;
+  } else {
+    why = "image: the decoded size differs from the header's";
+  }
+  SDL_FreeSurface(rgba);
+  return image;
+}
+
 }  // namespace
 
 DecodeLimits DecodeLimits::FromSettings() {
@@ -409,7 +407,6 @@ std::optional<ImageHeader> ReadImageHeader(std::span<const uint8_t> bytes, std::
     header = PngHeader(bytes, why);
   else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
     header = JpegHeader(bytes, why);
-    if (header && !JpegTablesSound(bytes, why)) header.reset();
   } else
     why = "not a PNG or JPEG picture";
   if (!header && error) *error = "image: " + why;
@@ -447,7 +444,8 @@ std::optional<size_t> DecodeCost(const ImageHeader& h, size_t encodedBytes,
     const size_t plane = Add(Mul(padded(w, h.blockWidth), padded(ht, h.blockHeight)), 64);
     // Progressive pictures keep every coefficient (two bytes a sample) besides the planes.
     const size_t planes = Mul(Mul(plane, channels), h.layered ? 3 : 1);
-    peak = std::max(peak, Add(Add(planes, rgba), Mul(channels, w + 3)));
+    // The decoder's planes and the picture it fills, then that picture turned RGBA.
+    peak = std::max({peak, Add(planes, rgba), Mul(rgba, 2)});
   }
   // The decoder's own state (tables, contexts).
   const size_t cost = Add(peak, size_t{256} << 10);
@@ -507,6 +505,11 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
     }
   } share(budget, *cost);
 
+  if (header->format == ImageFormat::Jpeg) {
+    std::optional<ImageData> image = DecodeJpeg(bytes, *header, why);
+    if (!image) Fail(error, why);
+    return image;
+  }
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
                                           &channels, 4);

@@ -3,10 +3,11 @@
 // result and a log line, never an exception.
 //
 // Pictures come from the backend, so a decode is bounded before it starts: the header's width
-// and height are checked against a cap before any pixel buffer exists, and every decode in
-// flight, on any thread, holds its share of one memory budget for as long as it runs. The
-// decoder's own allocations are charged to that share, so a stream that inflates past the
-// size its header declares runs out of room and is refused instead of growing.
+// and height are checked against a cap before any pixel buffer exists, a PNG whose data
+// inflates past the size its header declares is refused by a counting pass that keeps nothing,
+// and every decode in flight, on any thread, holds its share of one memory budget for as long
+// as it runs (the PNG decoder's allocations are charged to that share and refused past it).
+// PNG is decoded by stb_image, JPEG by libjpeg through SDL_image.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
