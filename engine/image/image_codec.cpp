@@ -295,6 +295,30 @@ bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string&
   return !over;
 }
 
+// The PNG without its empty IDAT chunks (legal, but the decoder copies an empty chunk to a
+// null buffer), or none when it has none.
+std::optional<std::vector<uint8_t>> WithoutEmptyData(std::span<const uint8_t> b) {
+  std::vector<std::pair<size_t, size_t>> keep;  // spans of bytes to keep
+  bool found = false;
+  size_t from = 0;
+  for (size_t at = 8; at + 12 <= b.size();) {
+    const size_t length = BigEndian32(&b[at]);
+    if (length > b.size() - at - 12) break;
+    if (length == 0 && std::memcmp(&b[at + 4], "IDAT", 4) == 0) {
+      keep.emplace_back(from, at);
+      from = at + 12;
+      found = true;
+    }
+    at += 12 + length;
+  }
+  if (!found) return std::nullopt;
+  keep.emplace_back(from, b.size());
+  std::vector<uint8_t> out;
+  out.reserve(b.size());
+  for (auto [begin, end] : keep) out.insert(out.end(), b.begin() + begin, b.begin() + end);
+  return out;
+}
+
 // One budget for every decode of the process, whichever thread runs it.
 class Budget {
  public:
@@ -510,6 +534,8 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
     if (!image) Fail(error, why);
     return image;
   }
+  std::optional<std::vector<uint8_t>> cleaned = WithoutEmptyData(bytes);
+  if (cleaned) bytes = *cleaned;
   int w = 0, h = 0, channels = 0;
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
                                           &channels, 4);
