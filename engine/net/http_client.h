@@ -89,8 +89,8 @@ struct HttpLimits {
   // Transfers running at once: backend calls ("maxCallConnections"), pictures
   // ("maxPictureConnections"), and per host in each of the two ("maxHostConnections").
   size_t maxCallConnections = 8;
-  size_t maxPictureConnections = 8;
-  size_t maxHostConnections = 4;
+  size_t maxPictureConnections = 16;
+  size_t maxHostConnections = 8;
   static HttpLimits FromSettings();
 };
 
