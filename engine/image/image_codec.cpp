@@ -301,14 +301,14 @@ std::optional<std::vector<uint8_t>> WithoutEmptyData(std::span<const uint8_t> b)
   std::vector<std::pair<size_t, size_t>> keep;  // spans of bytes to keep
   bool found = false;
   size_t from = 0;
-  for (size_t at = 8; at + 12 <= b.size();) {
+  for (size_t at = 8; at + 8 <= b.size();) {
     const size_t length = BigEndian32(&b[at]);
-    if (length > b.size() - at - 12) break;
     if (length == 0 && std::memcmp(&b[at + 4], "IDAT", 4) == 0) {
       keep.emplace_back(from, at);
-      from = at + 12;
+      from = std::min(at + 12, b.size());  // its checksum may be cut off
       found = true;
     }
+    if (length > b.size() - at - 8) break;
     at += 12 + length;
   }
   if (!found) return std::nullopt;
