@@ -1,6 +1,10 @@
 # Project-wide compile settings and helpers.
-# GCC 12 reports false overlaps in inlined string concatenation at -O3 (-Wrestrict).
-set(KIVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+set(KIVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# GCC 12 reports false overlaps in inlined string concatenation at -O3 (-Wrestrict); clang
+# (the fuzz build) has no such warning and refuses the unknown flag.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KIVO_WARNINGS -Wno-restrict)
+endif()
 
 if(KIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
