@@ -20,8 +20,10 @@ constexpr int kMaxHalfSize = 512;
 }  // namespace
 
 std::string ScratchCover::DidLoadLayout() {
+  // One literal: GCC 12 at -O3 reports a false overflow in "text" + std::to_string(n).
+  static_assert(kMaxHalfSize == 512);
   if (brushHalfSize < 0 || brushHalfSize > kMaxHalfSize)
-    return "brushHalfSize must lie between 0 and " + std::to_string(kMaxHalfSize);
+    return "brushHalfSize must lie between 0 and 512";
   if (!(revealThreshold > 0 && revealThreshold <= 100))
     return "revealThreshold is a percentage above 0 and at most 100";
   return {};
