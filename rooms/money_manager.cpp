@@ -3,6 +3,7 @@
 #include "core/constants.h"
 #include "core/counter.h"
 #include "core/main_ui_manager.h"
+#include "core/offline_queues.h"
 #include "core/store_keys.h"
 #include "core/text_join.h"
 #include "engine/json/escape.h"
@@ -119,14 +120,15 @@ void MoneyManager::AddCoins(int _amount, std::string_view _description) {
   AppendToJournal(entry);
 }
 
-void MoneyManager::RemoveCoins(int _amount, std::string_view _description) {
+void MoneyManager::RemoveCoins(int _amount, std::string_view _description,
+                               std::string journalKey) {
   if (!CanBuyWithCoin(_amount)) return;
   std::string entry = JournalEntry(_amount, false, _description);
   coins -= _amount;
   RefreshCoins(-_amount);
   RefreshCoins(0);
   RefreshTickets(0);
-  AppendToJournal(entry);
+  AppendToJournal(entry, std::move(journalKey));
 }
 
 Task<MoneyManager::JournalReply> MoneyManager::AddCoins(std::string body) {
@@ -228,15 +230,23 @@ std::string MoneyManager::ConversionBody(int ticketNumber, int kivoCoinNumber) {
                ",\"kivoCoinNumber\":", std::to_string(kivoCoinNumber), "}"});
 }
 
-void MoneyManager::AppendToJournal(const std::string& entry) {
-  LocalStore* store = LocalStore::Current();
-  if (!store) {
-    log::Error("No local store: a coin change could not be journaled.");
+void MoneyManager::AppendToJournal(const std::string& entry, std::string key) {
+  // The entry and its key go to disk in one Save.
+  CoinJournal::Append(entry, std::move(key));
+}
+
+void MoneyManager::TakeJournalAnswer(const std::string& answer) {
+  MoneyData data;
+  if (!ReadMoneyData(answer, data)) {
+    log::Warning("A coin journal answer is not a client record; the balances stay.");
     return;
   }
-  store->SetString(keys::kUserKivocoinsHistory,
-                   store->GetString(keys::kUserKivocoinsHistory) + entry);
-  store->Save();
+  coins = data.balancePoint;
+  tickets = data.balanceTicket;
+  if (LocalStore* store = LocalStore::Current()) {
+    store->SetInt(keys::kKivocoins, data.balancePoint);
+    store->Save();
+  }
 }
 
 bool MoneyManager::ReadMoneyData(const std::string& answer, MoneyData& out) {

@@ -19,6 +19,7 @@
 
 #include "core/api.h"
 #include "core/constants.h"
+#include "core/wallet_link.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/task.h"
 #include "engine/runtime/world.h"
@@ -28,7 +29,7 @@ namespace kivo {
 
 class MainUiManager;
 
-class MoneyManager : public Component, public SingleInstance<MoneyManager> {
+class MoneyManager : public JournalWallet, public SingleInstance<MoneyManager> {
   KIVO_COMPONENT(MoneyManager)
  public:
   // The part of the backend's client record that the wallet reads; absent members read as 0.
@@ -83,10 +84,14 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
 
   static void AddCoins(int _amount, std::string_view _description);
   // Refused silently when the balance does not cover the amount.
-  static void RemoveCoins(int _amount, std::string_view _description);
+  // JOURNALKEY, when given, is the key the entry is journaled with (a participation sent it).
+  static void RemoveCoins(int _amount, std::string_view _description,
+                          std::string journalKey = {});
   // Sends one journal entry as it is; takes the balances of the answer and keeps the coin
   // balance under "Kivocoins". The counters are left to the caller.
   static Task<JournalReply> AddCoins(std::string body);
+  // The connection manager's replay: takes the balances of one journal entry's answer.
+  void TakeJournalAnswer(const std::string& answer) override;
 
   static void AddTickets(int _amount);
   // Refused silently when the price is not affordable in tickets.
@@ -108,7 +113,7 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
  private:
   static void RefreshCoins(int amount);
   static void RefreshTickets(int amount);
-  static void AppendToJournal(const std::string& entry);
+  static void AppendToJournal(const std::string& entry, std::string key = {});
   static bool ReadMoneyData(const std::string& answer, MoneyData& out);
   static Task<> LoadMoneyDataTask();
   static void SendTickets(int amount, bool gain);
