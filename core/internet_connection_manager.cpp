@@ -72,6 +72,9 @@ void InternetConnectionManager::Awake() {
 
 void InternetConnectionManager::Start() {
   if (instance != this) return;
+  // What the device says at start, so a queue does not hammer a network known to be down
+  // until the first check.
+  networkUp = Platform::reachability().IsReachable();
   StartTask(ScoreLoop());
   StartTask(ConnectivityLoop());
   StartTask(PermissionRequests());

@@ -84,7 +84,7 @@ std::string NewIdempotencyKey() {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string key;
   key.reserve(32);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 4; ++i) {
     uint32_t word = source();
     for (int j = 0; j < 4; ++j) {
       key += kHex[(word >> 4) & 0xF];
