@@ -33,8 +33,9 @@ void GameSession::End() {
 std::optional<Room> GameSession::CurrentRoom() {
   std::string stored;
   if (LocalStore* store = LocalStore::Current()) stored = store->GetString(keys::kRoomId);
-  if (room_ && (stored.empty() || room_->id == stored)) return room_;
+  // The stored id is the truth: a wiped store (sign-out) ends the session.
   if (stored.empty()) return std::nullopt;
+  if (room_ && room_->id == stored) return room_;
   if (GameData* data = GameData::instance)
     if (auto found = data->FindRoomById(stored)) return *found;
   Room bare;

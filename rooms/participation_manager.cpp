@@ -8,6 +8,7 @@
 #include "core/store_keys.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
+#include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
 #include "rooms/game_room_manager.h"
 #include "rooms/method_buttons.h"
