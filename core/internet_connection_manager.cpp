@@ -136,6 +136,7 @@ Task<bool> InternetConnectionManager::SendScoreRequests() {
         continue;
       }
       const ApiReply& reply = it->reply.Value();
+      tokenRefused_ = reply.status == 401;
       switch (Classify(reply.status)) {
         case Outcome::Answered:
           ScoreQueue::Remove(it->key);
@@ -215,6 +216,7 @@ Task<bool> InternetConnectionManager::ReplayJournal() {
       log::Warning("The player changed during a coin journal replay; the replay ends.");
       co_return false;
     }
+    tokenRefused_ = answer.status == 401;
     Outcome outcome = Classify(answer.status);
     if (outcome == Outcome::Transient) {
       log::Warning("Error adding coins: " + StatusText(answer.status));
@@ -246,6 +248,67 @@ Task<> InternetConnectionManager::PermissionRequests() {
     // A permission refused keeps the later ones waiting, as the player has not decided yet.
     while (!Platform::permissions().IsGranted(permission)) co_await WaitRealSeconds{1};
   }
+}
+
+bool InternetConnectionManager::HasUnsent() {
+  return !ScoreQueue::Empty() || !CoinJournal::Empty();
+}
+
+Task<size_t> InternetConnectionManager::FlushBeforeWipe() {
+  if (!tokenRefused_ && networkUp) {
+    struct Flush {
+      bool done = false;
+      bool ownScores = false;
+      bool ownReplay = false;
+    };
+    auto state = std::make_shared<Flush>();
+    TaskHandle flush = StartTask([](InternetConnectionManager* self,
+                                    std::shared_ptr<Flush> f) -> Task<> {
+      // The loop's own pass, if one runs, ends first: one pass at a time.
+      WaitUntil idle{[self] { return !self->isSendingScores; }};
+      co_await idle;
+      self->isSendingScores = f->ownScores = true;
+      Task<bool> pass = self->SendScoreRequests();
+      co_await pass;
+      self->isSendingScores = f->ownScores = false;
+      WaitUntil replayIdle{[self] { return !self->isReplaying; }};
+      co_await replayIdle;
+      self->isReplaying = f->ownReplay = true;
+      Task<bool> replay = self->ReplayJournal();
+      co_await replay;
+      self->isReplaying = f->ownReplay = false;
+      f->done = true;
+    }(this, state));
+    const Time& time = world().time();
+    const double deadline = time.unscaledTime + kFlushSeconds;
+    WaitUntil ended{[state, &time, deadline] { return state->done || time.unscaledTime >= deadline; }};
+    co_await ended;
+    if (!state->done) {
+      StopTask(flush);
+      if (state->ownScores) isSendingScores = false;
+      if (state->ownReplay) isReplaying = false;
+    }
+    SaveQueueRemovals();
+  }
+  co_return ScoreQueue::Count() + CoinJournal::Count();
+}
+
+void InternetConnectionManager::FlushThen(std::function<void()> wipe) {
+  InternetConnectionManager* manager = instance;
+  if (!manager || !HasUnsent()) {
+    wipe();
+    return;
+  }
+  manager->StartTask(manager->FlushTask(std::move(wipe)));
+}
+
+Task<> InternetConnectionManager::FlushTask(std::function<void()> wipe) {
+  Task<size_t> flush = FlushBeforeWipe();
+  size_t left = co_await flush;
+  if (left > 0)
+    log::Warning("Signing out loses " + std::to_string(left) +
+                 " results that could not be sent (scores and coin changes).");
+  wipe();
 }
 
 }  // namespace kivo

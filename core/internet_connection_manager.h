@@ -18,6 +18,7 @@
 //
 // Layout: {"type": "InternetConnectionManager", "loadingPanel": "@prefab:LoadingPanel",
 //          "noInternetPanel": "@prefab:NoInternetPanel"}
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,25 @@ class InternetConnectionManager : public Component,
   // The pause before the next pass after FAILURES transient failures in a row.
   static double BackOffSeconds(int failures);
 
+  // Before a sign-out or a guest entry wipes the store: one pass over the score queue and one
+  // journal replay, bounded by kFlushSeconds and skipped when the backend refused the token.
+  // Gives how many items are still unsent (they are lost with the wipe).
+  static constexpr double kFlushSeconds = 4;
+  Task<size_t> FlushBeforeWipe();
+  // Score reports or journal entries wait to be sent.
+  static bool HasUnsent();
+  // Runs FlushBeforeWipe on the manager when there is one and something waits, then WIPE; at
+  // once otherwise. Says in the log how many results the wipe loses.
+  static void FlushThen(std::function<void()> wipe);
+
  private:
   Task<> ScoreLoop();
   Task<> ConnectivityLoop();
   Task<> PermissionRequests();
   Task<> RunReplay();
+  Task<> FlushTask(std::function<void()> wipe);
+  // The last send was answered 401: a flush would only be refused.
+  bool tokenRefused_ = false;
   void ShowPanel(bool shown);
   int sceneListener_ = 0;
 };

@@ -240,4 +240,27 @@ TEST_F(ConnectionTest, APassEndsWhenThePlayerChanges) {
   EXPECT_EQ(Reports().size(), InternetConnectionManager::kReportsInFlight);
 }
 
+TEST_F(ConnectionTest, ASignOutSendsWhatItCanBeforeTheWipeAndSaysWhatIsLost) {
+  server.On("PUT", std::string(kJournalPath), {.body = "{}", .hold = true});
+  Start();
+  ASSERT_TRUE(ScoreQueue::Append("r1", R"({"details": {"score": 5, "currentLevel": 1}})"));
+  CoinJournal::Append(R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"add", "description":"a"})");
+  bool wiped = false;
+  InternetConnectionManager::FlushThen([&] { wiped = true; });
+  ASSERT_TRUE(Held(1));
+  EXPECT_TRUE(ScoreQueue::Empty());
+  EXPECT_FALSE(wiped);
+  // The journal's answer does not come: the wipe waits a few seconds, not for ever.
+  h.Advance(InternetConnectionManager::kFlushSeconds + 0.5);
+  EXPECT_TRUE(wiped);
+  EXPECT_TRUE(h.log().Contains("Signing out loses 1 results"));
+  server.Release();
+
+  // Nothing waiting: the wipe is at once.
+  for (auto& item : CoinJournal::Read()) CoinJournal::Remove(item.key);
+  bool again = false;
+  InternetConnectionManager::FlushThen([&] { again = true; });
+  EXPECT_TRUE(again);
+}
+
 }  // namespace kivo::test
