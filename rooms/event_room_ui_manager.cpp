@@ -26,6 +26,7 @@ void Download(const std::string& url, const Ref<ui::Image>& image) {
 }  // namespace
 
 void EventRoomUiManager::SetEventRoomData(const Room& room) {
+  if (!animationManager) animationManager.Reset(world().FindObjectOfType<AnimationManager>(true));
   if (animationManager) animationManager->CloseBurgerMenu();
   if (myInputField) myInputField->SetTextWithoutNotify("");
   if (room.product) SetShapedText(productName.Get(), room.product->productName);

@@ -16,6 +16,10 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(GetScore)
 
+void GetScore::OnEnable() {
+  if (loadOnEnable) GetScoreAndLevel();
+}
+
 void GetScore::GetScoreAndLevel() {
   std::string roomId = GameSession::RoomId();
   if (roomId.empty()) {

@@ -22,6 +22,8 @@ class GetScore : public Component {
   Ref<ui::Label> highScoreText;
   bool isBrainko = false;
   Ref<GameData> myGameData;
+  // Reads the progress from the backend each time the page shows.
+  bool loadOnEnable = false;
 
   template <class V>
   void Fields(V& v) {
@@ -29,10 +31,12 @@ class GetScore : public Component {
     v.Field("highScoreText", highScoreText);
     v.Field("isBrainko", isBrainko);
     v.Field("myGameData", myGameData);
+    v.Field("loadOnEnable", loadOnEnable);
     v.Op("GetScoreAndLevel", &GetScore::GetScoreAndLevel);
     v.Op("GetScoreFromCatalogue", &GetScore::GetScoreFromCatalogue);
   }
 
+  void OnEnable() override;
   void GetScoreAndLevel();
   void GetScoreFromCatalogue();
 

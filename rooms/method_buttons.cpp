@@ -10,15 +10,25 @@ namespace kivo {
 KIVO_REGISTER_COMPONENT(KivoCoinsButton)
 KIVO_REGISTER_COMPONENT(KivoTicketsButton)
 
-int MethodButton::ReadCount() {
-  if (!countText) return count;
-  const std::string& text = countText->text;
+int MethodButton::ParseCount(const std::string& text) {
   size_t start = text.find_first_not_of(' ');
   int value = 0;
   if (start == std::string::npos ||
       std::from_chars(text.data() + start, text.data() + text.size(), value).ec != std::errc())
     value = 0;
-  count = value;
+  return value;
+}
+
+void MethodButton::Awake() {
+  if (!myParticipationManager)
+    myParticipationManager.Reset(object().GetComponentInParent<ParticipationManager>());
+}
+
+int MethodButton::ReadCount() {
+  if (countText)
+    count = ParseCount(countText->text);
+  else if (myParticipationManager)
+    count = myParticipationManager->PriceShown(Method());
   return count;
 }
 

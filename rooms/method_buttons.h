@@ -8,11 +8,13 @@
 // Layout: {"type": "KivoCoinsButton", "myParticipationManager": "@...#ParticipationManager",
 //          "otherButton": "@../Tickets#KivoTicketsButton", "buttonImage": "@.#Image",
 //          "countText": "@../../Fees/Coins#Label", "selectedSprite": "...", ...}
-// with the object's Button bound to "OnClick".
+// with the object's Button bound to "OnClick". Without "myParticipationManager" the nearest one
+// above is used; without "countText" the room page's price label.
 #include "engine/image/sprite_cache.h"
 #include "engine/runtime/component.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
+#include "rooms/participation_method.h"
 
 namespace kivo {
 
@@ -31,11 +33,15 @@ class MethodButton : public Component {
   int count = 0;
   Ref<ParticipationManager> myParticipationManager;
 
-  // The whole number in the price label (0 when it holds none).
+  // The whole number in the price label (0 when it holds none); without a label of its own,
+  // the room page's price for the button's currency.
   int ReadCount();
+  static int ParseCount(const std::string& text);
+  void Awake() override;
   void RefreshSprite();
 
  protected:
+  virtual ParticipationMethod Method() const = 0;
   template <class V>
   void MethodFields(V& v) {
     v.Field("isSelected", isSelected);
@@ -61,6 +67,7 @@ class KivoCoinsButton : public MethodButton {
   void OnEnable() override;
   void OnDisable() override;
   void OnClick();
+  ParticipationMethod Method() const override { return ParticipationMethod::KivoCoins; }
 };
 
 class KivoTicketsButton : public MethodButton {
@@ -76,6 +83,7 @@ class KivoTicketsButton : public MethodButton {
   void Start() override;
   void OnDisable() override;
   void OnClick();
+  ParticipationMethod Method() const override { return ParticipationMethod::KivoTickets; }
 };
 
 }  // namespace kivo

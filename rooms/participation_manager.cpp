@@ -40,6 +40,19 @@ void ParticipationManager::Start() {
   selectedMethod = ParticipationMethod::KivoCoins;
   participationCompleted = false;
   if (!myUiManager) myUiManager.Reset(MainUiManager::instance);
+  if (!myGameRoomManager) myGameRoomManager.Reset(object().GetComponentInParent<GameRoomManager>());
+}
+
+int ParticipationManager::PriceShown(ParticipationMethod method) const {
+  GameRoomManager* page = myGameRoomManager.Get();
+  if (!page) return amount;
+  const Ref<ui::Label>& label =
+      method == ParticipationMethod::KivoTickets ? page->costTicket : page->costCoin;
+  return label ? MethodButton::ParseCount(label->text) : amount;
+}
+
+void ParticipationManager::PlayAgain() {
+  if (GameRoomManager* page = myGameRoomManager.Get()) page->Participate();
 }
 
 void ParticipationManager::OnDisable() {

@@ -10,6 +10,8 @@
 // is paid; a second tap while an entry is under way does nothing; a refused entry shows
 // "could not join" for a moment.
 //
+// Without "myGameRoomManager" the room page is the nearest GameRoomManager above.
+//
 // Layout: {"type": "ParticipationManager", "myGameRoomManager": "@../..#GameRoomManager",
 //          "urlParticipate": "/app/room/participate/", "noCoinsErrorMessage": "@...", ...}
 // with the page's participate button bound to "Participate".
@@ -62,6 +64,7 @@ class ParticipationManager : public RoomParticipation {
     v.Field("coinsButton", coinsButton);
     v.Field("ticketsButton", ticketsButton);
     v.Op("Participate", &ParticipationManager::Participate);
+    v.Op("PlayAgain", &ParticipationManager::PlayAgain);
   }
   std::string DidLoadLayout() override;
   void Start() override;
@@ -72,6 +75,10 @@ class ParticipationManager : public RoomParticipation {
   // The endless entry: ROOM for free, opening SCENENAME.
   void EnterRoom(const Room& room, std::string sceneName) override;
   void ShowFeedback(Ref<Object> _go);
+  // The continue page: the room is entered already, its game opens without paying.
+  void PlayAgain();
+  // The price the page shows now in METHOD's currency (its price label), 0 when none reads.
+  int PriceShown(ParticipationMethod method) const;
   // An entry is under way (a second tap is ignored).
   bool Busy() const { return busy_; }
 
