@@ -1,5 +1,7 @@
 #include "rooms/money_manager.h"
 
+#include <algorithm>
+
 #include "core/constants.h"
 #include "core/counter.h"
 #include "core/main_ui_manager.h"
@@ -60,6 +62,7 @@ void MoneyManager::LoadMoneyData() {
 }
 
 Task<> MoneyManager::LoadMoneyDataTask() {
+  const uint64_t sent = ++balancesSent_;
   // Named: GCC 12 destroys temporaries of a co_await expression twice.
   ApiAnswer request = Api::GetDataAsync(Constants::ip + getMoneyUrl);
   ApiText answer = co_await request;
@@ -70,6 +73,9 @@ Task<> MoneyManager::LoadMoneyDataTask() {
     co_return;
   }
   failedLoads_ = 0;
+  // Balances asked for before a ticket change was answered are older than that answer.
+  if (sent < balancesApplied_) co_return;
+  balancesApplied_ = sent;
   coins = data.balancePoint;
   tickets = data.balanceTicket;
   RefreshCoins(0);
@@ -161,13 +167,15 @@ void MoneyManager::RemoveTickets(int _amount) {
 
 void MoneyManager::SendTickets(int amount, bool gain) {
   std::string url = Constants::ip + getMoneyUrl + StoredText(keys::kClientId);
+  const uint64_t sent = ++balancesSent_;
   StartOnWallet(Api::Put(std::move(url), TicketBody(amount, gain),
-                         [amount, gain](ApiText answer) {
+                         [amount, gain, sent](ApiText answer) {
                            MoneyData data;
                            if (!answer || !ReadMoneyData(*answer, data)) {
                              log::Error(kNoAnswer);
                              return;
                            }
+                           balancesApplied_ = std::max(balancesApplied_, sent);
                            tickets = data.balanceTicket;
                            RefreshTickets(gain ? amount : -amount);
                          }),

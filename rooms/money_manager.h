@@ -7,13 +7,15 @@
 // Tickets and conversions are server-first: the balance changes only from the backend's answer.
 // Whenever the backend answers with balances, they replace the local ones. A balance load that
 // fails is tried again with a growing pause, and at once when the next screen opens, so one
-// failure does not leave the counters at 0 until a restart.
+// failure does not leave the counters at 0 until a restart. A balance answer to a request sent
+// before a ticket change was answered does not replace that change's balances.
 //
 //   MoneyManager::AddCoins(200, "Profile gift claimed");
 //   if (MoneyManager::CanBuyWithCoin(price)) MoneyManager::RemoveCoins(price, "zumbo
 //   participation");
 //
 // Layout: {"type": "MoneyManager"} on an object of the first screen; a later copy removes itself.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -120,6 +122,10 @@ class MoneyManager : public JournalWallet, public SingleInstance<MoneyManager> {
   static void LoadFailed();
   Task<> RetryLater(double seconds);
   static inline int failedLoads_ = 0;
+  // Balance requests in the order they were sent, and the newest whose answer was applied:
+  // an answer to an older request never replaces a newer one's.
+  static inline uint64_t balancesSent_ = 0;
+  static inline uint64_t balancesApplied_ = 0;
   TaskHandle retry_;
   int sceneListener_ = 0;
 };
