@@ -10,11 +10,10 @@
 #include <thread>
 
 #include "app/presentation.h"
-#include "core/settings_keys.h"
 #include "core/constants.h"
 #include "core/limit_fps.h"
+#include "core/settings_keys.h"
 #include "core/store_keys.h"
-#include "engine/text/localization.h"
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/reachability.h"
@@ -22,6 +21,7 @@
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
+#include "engine/text/localization.h"
 
 namespace kivo {
 

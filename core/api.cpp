@@ -326,7 +326,7 @@ Future<ApiReply> Api::SendWithHeaders(std::string_view method, std::string url, 
     return source.GetFuture();
   }
   net::HttpRequest request;
-  request.method = method == "POST" ? HttpMethod::Post
+  request.method = method == "POST"  ? HttpMethod::Post
                    : method == "GET" ? HttpMethod::Get
                                      : HttpMethod::Put;
   request.url = std::move(url);

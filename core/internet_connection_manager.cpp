@@ -208,9 +208,9 @@ Task<bool> InternetConnectionManager::ReplayJournal() {
   bool removedAny = false;
   for (const CoinJournal::Item& item : items) {
     // One at a time and in order: a spending that overtook its gain would be refused.
-    Future<ApiReply> reply = Api::SendWithHeaders(
-        "PUT", Constants::ip + Constants::getMoneyPath + "/currency", item.entry, account.token,
-        {{"Idempotency-Key", item.key}});
+    Future<ApiReply> reply =
+        Api::SendWithHeaders("PUT", Constants::ip + Constants::getMoneyPath + "/currency",
+                             item.entry, account.token, {{"Idempotency-Key", item.key}});
     ApiReply answer = co_await reply;
     if (!(Account::Now() == account)) {
       log::Warning("The player changed during a coin journal replay; the replay ends.");
@@ -224,7 +224,8 @@ Task<bool> InternetConnectionManager::ReplayJournal() {
     }
     if (outcome == Outcome::Answered) {
       CoinJournal::Remove(item.key);
-      if (auto* wallet = world().FindObjectOfType<JournalWallet>()) wallet->TakeJournalAnswer(answer.body);
+      if (auto* wallet = world().FindObjectOfType<JournalWallet>())
+        wallet->TakeJournalAnswer(answer.body);
     } else {
       CoinJournal::Fail(item.key, StatusText(answer.status));
     }
@@ -262,26 +263,27 @@ Task<size_t> InternetConnectionManager::FlushBeforeWipe() {
       bool ownReplay = false;
     };
     auto state = std::make_shared<Flush>();
-    TaskHandle flush = StartTask([](InternetConnectionManager* self,
-                                    std::shared_ptr<Flush> f) -> Task<> {
-      // The loop's own pass, if one runs, ends first: one pass at a time.
-      WaitUntil idle{[self] { return !self->isSendingScores; }};
-      co_await idle;
-      self->isSendingScores = f->ownScores = true;
-      Task<bool> pass = self->SendScoreRequests();
-      co_await pass;
-      self->isSendingScores = f->ownScores = false;
-      WaitUntil replayIdle{[self] { return !self->isReplaying; }};
-      co_await replayIdle;
-      self->isReplaying = f->ownReplay = true;
-      Task<bool> replay = self->ReplayJournal();
-      co_await replay;
-      self->isReplaying = f->ownReplay = false;
-      f->done = true;
-    }(this, state));
+    TaskHandle flush =
+        StartTask([](InternetConnectionManager* self, std::shared_ptr<Flush> f) -> Task<> {
+          // The loop's own pass, if one runs, ends first: one pass at a time.
+          WaitUntil idle{[self] { return !self->isSendingScores; }};
+          co_await idle;
+          self->isSendingScores = f->ownScores = true;
+          Task<bool> pass = self->SendScoreRequests();
+          co_await pass;
+          self->isSendingScores = f->ownScores = false;
+          WaitUntil replayIdle{[self] { return !self->isReplaying; }};
+          co_await replayIdle;
+          self->isReplaying = f->ownReplay = true;
+          Task<bool> replay = self->ReplayJournal();
+          co_await replay;
+          self->isReplaying = f->ownReplay = false;
+          f->done = true;
+        }(this, state));
     const Time& time = world().time();
     const double deadline = time.unscaledTime + kFlushSeconds;
-    WaitUntil ended{[state, &time, deadline] { return state->done || time.unscaledTime >= deadline; }};
+    WaitUntil ended{
+        [state, &time, deadline] { return state->done || time.unscaledTime >= deadline; }};
     co_await ended;
     if (!state->done) {
       StopTask(flush);

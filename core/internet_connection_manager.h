@@ -38,7 +38,7 @@ class InternetConnectionManager : public Component,
   static constexpr double kMaxBackOffSeconds = 10;
   static constexpr double kPermissionDelaySeconds = 0.5;
   // Score reports in flight at once during a pass (the backend keeps the best of them).
-  static constexpr size_t kReportsInFlight = 8;
+  static constexpr size_t kReportsInFlight = 32;
   static constexpr const char* kPermissions[] = {"android.permission.POST_NOTIFICATIONS",
                                                  "android.permission.WRITE_EXTERNAL_STORAGE",
                                                  "android.permission.READ_EXTERNAL_STORAGE"};

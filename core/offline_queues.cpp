@@ -302,9 +302,8 @@ std::vector<CoinJournal::Item> CoinJournal::Read() {
   std::vector<JournalPiece> pieces = CutJournal(text);
   bool changed = keyList.size() != pieces.size();
   for (size_t i = 0; i < pieces.size(); ++i)
-    items.push_back({pieces[i].entry, i < keyList.size() && !keyList[i].empty()
-                                          ? keyList[i]
-                                          : NewIdempotencyKey()});
+    items.push_back({pieces[i].entry,
+                     i < keyList.size() && !keyList[i].empty() ? keyList[i] : NewIdempotencyKey()});
   if (!changed) return items;
   if (keyList.size() > pieces.size())
     log::Warning("The coin journal had more keys than entries; the extra keys were dropped.");
@@ -334,7 +333,8 @@ void CoinJournal::Remove(std::string_view key) {
   if (index == keyPieces.size()) return;
   std::string text = store->GetString(keys::kUserKivocoinsHistory);
   std::vector<JournalPiece> pieces = CutJournal(text);
-  if (index < pieces.size()) text.erase(pieces[index].begin, pieces[index].end - pieces[index].begin);
+  if (index < pieces.size())
+    text.erase(pieces[index].begin, pieces[index].end - pieces[index].begin);
   EraseNth(keyText, keyPieces, index);
   if (keyText.empty() || Blank(text)) {
     store->DeleteKey(keys::kUserKivocoinsHistory);

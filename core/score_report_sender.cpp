@@ -9,8 +9,8 @@ std::string ScoreReportSender::Address(std::string_view roomId) {
   return Constants::ip + Constants::saveProgressUrlBrainko + Api::PathSegment(roomId);
 }
 
-Future<ApiReply> ScoreReportSender::Send(std::string_view roomId, std::string body,
-                                         std::string key, std::string bearer) {
+Future<ApiReply> ScoreReportSender::Send(std::string_view roomId, std::string body, std::string key,
+                                         std::string bearer) {
   return Api::SendWithHeaders("PUT", Address(roomId), std::move(body), std::move(bearer),
                               {{"Idempotency-Key", std::move(key)}});
 }

@@ -57,7 +57,8 @@ void ClosedRoomDetails::setDetailsOfClosedRoom(std::string roomId) {
   ShowPicture(partnerProductImg, room->itemImage);
 
   static const std::vector<ListParticipant> kNone;
-  const std::vector<ListParticipant>& people = room->listParticipant ? *room->listParticipant : kNone;
+  const std::vector<ListParticipant>& people =
+      room->listParticipant ? *room->listParticipant : kNone;
   for (size_t i = 0; i < leaderboard.size(); ++i) {
     Object* row = leaderboard[i].Get();
     if (!row) continue;
@@ -69,7 +70,8 @@ void ClosedRoomDetails::setDetailsOfClosedRoom(std::string roomId) {
     const ListParticipant& p = people[i];
     if (Object* score = row->Find("Score"))
       if (auto* label = score->GetComponent<ui::Label>()) label->SetText(std::to_string(p.score));
-    if (Object* name = row->Find("Name")) SetShapedText(name->GetComponent<ui::Label>(), p.nickName);
+    if (Object* name = row->Find("Name"))
+      SetShapedText(name->GetComponent<ui::Label>(), p.nickName);
     Object* avatar = row->Find("Avatar");
     ui::Image* picture = avatar ? avatar->GetComponent<ui::Image>() : nullptr;
     if (!picture) continue;

@@ -57,7 +57,8 @@ Task<> EventRoomManager::Check(std::string code) {
       Api::SendWithHeaders("PUT", url, "", store ? store->GetString(keys::kToken) : "", {});
   ApiReply reply = co_await request;
   if (!reply.Answered()) {
-    if (reply.status != 0) log::Error("Error while checking private room code: status " + std::to_string(reply.status));
+    if (reply.status != 0)
+      log::Error("Error while checking private room code: status " + std::to_string(reply.status));
     co_return;
   }
   if (reply.body.empty()) co_return;

@@ -74,7 +74,8 @@ void GetScore::GetScoreFromCatalogue() {
 void GetScore::ShowStored() {
   LocalStore* store = LocalStore::Current();
   if (!store) return;
-  if (currentScoreText) currentScoreText->SetText(std::to_string(store->GetInt(keys::kCurrentScore)));
+  if (currentScoreText)
+    currentScoreText->SetText(std::to_string(store->GetInt(keys::kCurrentScore)));
   if (highScoreText) highScoreText->SetText(std::to_string(store->GetInt(keys::kHighScoreBrainko)));
 }
 

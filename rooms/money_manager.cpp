@@ -126,8 +126,7 @@ void MoneyManager::AddCoins(int _amount, std::string_view _description) {
   AppendToJournal(entry);
 }
 
-void MoneyManager::RemoveCoins(int _amount, std::string_view _description,
-                               std::string journalKey) {
+void MoneyManager::RemoveCoins(int _amount, std::string_view _description, std::string journalKey) {
   if (!CanBuyWithCoin(_amount)) return;
   std::string entry = JournalEntry(_amount, false, _description);
   coins -= _amount;

@@ -87,8 +87,7 @@ class MoneyManager : public JournalWallet, public SingleInstance<MoneyManager> {
   static void AddCoins(int _amount, std::string_view _description);
   // Refused silently when the balance does not cover the amount.
   // JOURNALKEY, when given, is the key the entry is journaled with (a participation sent it).
-  static void RemoveCoins(int _amount, std::string_view _description,
-                          std::string journalKey = {});
+  static void RemoveCoins(int _amount, std::string_view _description, std::string journalKey = {});
   // Sends one journal entry as it is; takes the balances of the answer and keeps the coin
   // balance under "Kivocoins". The counters are left to the caller.
   static Task<JournalReply> AddCoins(std::string body);

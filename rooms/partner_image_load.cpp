@@ -17,14 +17,22 @@ KIVO_REGISTER_COMPONENT(PartnerImageLoad)
 
 const std::vector<std::string>* PartnerImageLoad::Slot(const Details& d, std::string_view slot) {
   const std::optional<std::vector<std::string>>* list = nullptr;
-  if (slot == "woodad") list = &d.woodad;
-  else if (slot == "tvad") list = &d.tvad;
-  else if (slot == "carre") list = &d.carre;
-  else if (slot == "hrec") list = &d.hrec;
-  else if (slot == "ovniad") list = &d.ovniad;
-  else if (slot == "circle") list = &d.circle;
-  else if (slot == "poster") list = &d.poster;
-  else if (slot == "vrec") list = &d.vrec;
+  if (slot == "woodad")
+    list = &d.woodad;
+  else if (slot == "tvad")
+    list = &d.tvad;
+  else if (slot == "carre")
+    list = &d.carre;
+  else if (slot == "hrec")
+    list = &d.hrec;
+  else if (slot == "ovniad")
+    list = &d.ovniad;
+  else if (slot == "circle")
+    list = &d.circle;
+  else if (slot == "poster")
+    list = &d.poster;
+  else if (slot == "vrec")
+    list = &d.vrec;
   return list && *list ? &**list : nullptr;
 }
 
@@ -38,7 +46,8 @@ void PartnerImageLoad::Start() {
   const std::vector<std::string>* slot = Slot(*room->details, object().name());
   if (!slot || slot->empty()) return;
   static std::mt19937 pick{std::random_device{}()};
-  const std::string& url = (*slot)[std::uniform_int_distribution<size_t>(0, slot->size() - 1)(pick)];
+  const std::string& url =
+      (*slot)[std::uniform_int_distribution<size_t>(0, slot->size() - 1)(pick)];
   std::string name = ImageCache::CacheName(url);
   auto path = ImageCache::PathOf(ImageCache::RoomFolder(gameType, roomId), name);
   if (!path) {
@@ -57,8 +66,8 @@ void PartnerImageLoad::Start() {
 }
 
 Task<> PartnerImageLoad::Fetch(std::string url, std::string path) {
-  net::HttpRequest request{.method = net::HttpMethod::Get, .url = url,
-                           .kind = net::HttpResultKind::Bytes};
+  net::HttpRequest request{
+      .method = net::HttpMethod::Get, .url = url, .kind = net::HttpResultKind::Bytes};
   Future<net::HttpResponse> download = net::HttpClient::For(world()).Send(std::move(request));
   net::HttpResponse r = co_await download;
   if (!r.ok) {
@@ -68,7 +77,8 @@ Task<> PartnerImageLoad::Fetch(std::string url, std::string path) {
   }
   std::string error;
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size());
-  if (!ImageCache::Store(bytes, path, error)) log::Warning("A billboard picture was not stored: " + error);
+  if (!ImageCache::Store(bytes, path, error))
+    log::Warning("A billboard picture was not stored: " + error);
 }
 
 }  // namespace kivo

@@ -43,7 +43,8 @@ bool TcpReachability::HostPortOf(const std::string& url, std::string& host, int&
   bool tls = url.compare(0, scheme, "https") == 0;
   size_t start = scheme + 3;
   size_t end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::string authority =
+      url.substr(start, end == std::string::npos ? std::string::npos : end - start);
   size_t at = authority.rfind('@');
   if (at != std::string::npos) authority = authority.substr(at + 1);
   port = tls ? 443 : 80;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/api.h"
 #include "core/internet_connection_manager.h"
 #include "core/offline_queues.h"
 #include "core/store_keys.h"
+#include "engine/platform/reachability.h"
 #include "engine/platform/recording_platform.h"
 #include "tests/core/core_fixture.h"
 
@@ -26,7 +30,8 @@ class ConnectionTest : public CoreTest {
     h.store().SetString(keys::kClientId, "c42");
     h.store().SetString(keys::kToken, "kv1_test");
     server.OnPrefix("PUT", std::string(kReportPath), {.body = R"({"ok": true})"});
-    server.On("PUT", std::string(kJournalPath), {.body = R"({"balancePoint": 80, "balanceTicket": 3})"});
+    server.On("PUT", std::string(kJournalPath),
+              {.body = R"({"balancePoint": 80, "balanceTicket": 3})"});
   }
   InternetConnectionManager& Start() {
     std::string error;
@@ -94,8 +99,9 @@ TEST_F(ConnectionTest, ReportsQueuedOfflineWaitForTheNetworkAndGoOutInOrder) {
   for (const LogLine& line : h.log().Lines())
     if (line.text.starts_with("Sending score request for room ID: ")) order.push_back(line.text);
   ASSERT_EQ(order.size(), 2u);
-  EXPECT_EQ(order[0],
-            R"(Sending score request for room ID: r1, Request: {"details": {"score": 10, "currentLevel": 1}})");
+  EXPECT_EQ(
+      order[0],
+      R"(Sending score request for room ID: r1, Request: {"details": {"score": 10, "currentLevel": 1}})");
   EXPECT_EQ(order[1].substr(0, 39), "Sending score request for room ID: r2, ");
 }
 
@@ -137,24 +143,29 @@ TEST_F(ConnectionTest, AnswersDecideWhetherAReportStaysIsSetAsideOrIsDone) {
 
 TEST_F(ConnectionTest, ATransientFailureStopsThePassBeforeTheRestIsSent) {
   server.OnPrefix("PUT", std::string(kReportPath), {.status = 503});
-  for (int i = 0; i < 12; ++i)
-    ASSERT_TRUE(ScoreQueue::Append("r" + std::to_string(i), R"({"details": {"score": 1, "currentLevel": 1}})"));
+  const size_t window = InternetConnectionManager::kReportsInFlight;
+  for (size_t i = 0; i < window + 4; ++i)
+    ASSERT_TRUE(ScoreQueue::Append("r" + std::to_string(i),
+                                   R"({"details": {"score": 1, "currentLevel": 1}})"));
   Start();
-  ASSERT_TRUE(h.WaitFor([&] { return Reports().size() >= InternetConnectionManager::kReportsInFlight; }));
+  ASSERT_TRUE(h.WaitFor([&] { return Reports().size() >= window; }));
   Settle();
   h.Frames(3);
   // Whatever passes ran, none went past the failing reports to the later ones.
   for (const RecordedRequest& r : Reports())
-    for (const char* later : {"/r8", "/r9", "/r10", "/r11"}) EXPECT_FALSE(r.path.ends_with(later));
-  EXPECT_EQ(ScoreQueue::Count(), 12u);
+    for (size_t later = window; later < window + 4; ++later)
+      EXPECT_FALSE(r.path.ends_with("/r" + std::to_string(later))) << r.path;
+  EXPECT_EQ(ScoreQueue::Count(), window + 4);
   EXPECT_EQ(InternetConnectionManager::BackOffSeconds(1), 1);
   EXPECT_EQ(InternetConnectionManager::BackOffSeconds(3), 4);
   EXPECT_EQ(InternetConnectionManager::BackOffSeconds(9), 10);
 }
 
 TEST_F(ConnectionTest, AJournalWithTwoIdenticalEntriesSendsTwoPutsEachWithItsOwnKey) {
-  CoinJournal::Append(R"({"fee":200, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Brainko participation"})");
-  CoinJournal::Append(R"({"fee":200, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Brainko participation"})");
+  CoinJournal::Append(
+      R"({"fee":200, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Brainko participation"})");
+  CoinJournal::Append(
+      R"({"fee":200, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Brainko participation"})");
   std::vector<std::string> stored = StoredKeys(keys::kUserKivocoinsHistoryIds);
   ASSERT_EQ(stored.size(), 2u);
   Start();
@@ -173,8 +184,10 @@ TEST_F(ConnectionTest, AJournalWithTwoIdenticalEntriesSendsTwoPutsEachWithItsOwn
 
 TEST_F(ConnectionTest, AReplayLongerThanACheckSendsNothingTwice) {
   server.On("PUT", std::string(kJournalPath), {.body = R"({"balancePoint": 1})", .hold = true});
-  CoinJournal::Append(R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"add", "description":"a"})");
-  CoinJournal::Append(R"({"fee":6, "paymentType":"KIVOCOIN", "operation":"add", "description":"b"})");
+  CoinJournal::Append(
+      R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"add", "description":"a"})");
+  CoinJournal::Append(
+      R"({"fee":6, "paymentType":"KIVOCOIN", "operation":"add", "description":"b"})");
   Start();
   h.Advance(10.1);
   ASSERT_TRUE(Held(1));
@@ -183,7 +196,8 @@ TEST_F(ConnectionTest, AReplayLongerThanACheckSendsNothingTwice) {
   Settle();
   EXPECT_EQ(server.RequestsTo(kJournalPath).size(), 1u);
   // Coins gained meanwhile join the journal and survive the replay.
-  CoinJournal::Append(R"({"fee":7, "paymentType":"KIVOCOIN", "operation":"add", "description":"c"})");
+  CoinJournal::Append(
+      R"({"fee":7, "paymentType":"KIVOCOIN", "operation":"add", "description":"c"})");
   server.Release();
   ASSERT_TRUE(Held(1));
   EXPECT_EQ(server.RequestsTo(kJournalPath).size(), 2u);
@@ -224,19 +238,22 @@ TEST_F(ConnectionTest, TheNoConnectionPanelFollowsTheNetworkAndEachScreen) {
 
 TEST_F(ConnectionTest, APassEndsWhenThePlayerChanges) {
   server.OnPrefix("PUT", std::string(kReportPath), {.body = "{}", .hold = true});
-  for (int i = 0; i < 10; ++i)
-    ASSERT_TRUE(ScoreQueue::Append("r" + std::to_string(i), R"({"details": {"score": 1, "currentLevel": 1}})"));
+  for (size_t i = 0; i < InternetConnectionManager::kReportsInFlight + 2; ++i)
+    ASSERT_TRUE(ScoreQueue::Append("r" + std::to_string(i),
+                                   R"({"details": {"score": 1, "currentLevel": 1}})"));
   Start();
   ASSERT_TRUE(Held(InternetConnectionManager::kReportsInFlight));
   // Sign-out and another sign-in while the answers wait.
   h.store().SetString(keys::kClientId, "c77");
   h.store().SetString(keys::kToken, "kv1_other");
-  for (auto k : {keys::kRoomIds, keys::kUserScoreRequests, keys::kUserScoreRequestIds}) h.store().DeleteKey(k);
+  for (auto k : {keys::kRoomIds, keys::kUserScoreRequests, keys::kUserScoreRequestIds})
+    h.store().DeleteKey(k);
   server.Release();
   Settle();
   h.Advance(3);
   Settle();
-  for (const RecordedRequest& r : Reports()) EXPECT_EQ(r.Header("Authorization"), "Bearer kv1_test");
+  for (const RecordedRequest& r : Reports())
+    EXPECT_EQ(r.Header("Authorization"), "Bearer kv1_test");
   EXPECT_EQ(Reports().size(), InternetConnectionManager::kReportsInFlight);
 }
 
@@ -244,7 +261,8 @@ TEST_F(ConnectionTest, ASignOutSendsWhatItCanBeforeTheWipeAndSaysWhatIsLost) {
   server.On("PUT", std::string(kJournalPath), {.body = "{}", .hold = true});
   Start();
   ASSERT_TRUE(ScoreQueue::Append("r1", R"({"details": {"score": 5, "currentLevel": 1}})"));
-  CoinJournal::Append(R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"add", "description":"a"})");
+  CoinJournal::Append(
+      R"({"fee":5, "paymentType":"KIVOCOIN", "operation":"add", "description":"a"})");
   bool wiped = false;
   InternetConnectionManager::FlushThen([&] { wiped = true; });
   ASSERT_TRUE(Held(1));
@@ -261,6 +279,31 @@ TEST_F(ConnectionTest, ASignOutSendsWhatItCanBeforeTheWipeAndSaysWhatIsLost) {
   bool again = false;
   InternetConnectionManager::FlushThen([&] { again = true; });
   EXPECT_TRUE(again);
+}
+
+// The desktop's reachability probes the backend's host itself: a stopped backend reads as no
+// network at the next probe, so the next check shows the panel.
+TEST(TcpReachabilityTest, FollowsWhetherTheBackendTakesConnections) {
+  std::string host;
+  int port = 0;
+  ASSERT_TRUE(TcpReachability::HostPortOf("https://api.example.org/app", host, port));
+  EXPECT_EQ(host, "api.example.org");
+  EXPECT_EQ(port, 443);
+  ASSERT_TRUE(TcpReachability::HostPortOf("http://[::1]:8080", host, port));
+  EXPECT_EQ(host, "::1");
+  EXPECT_EQ(port, 8080);
+  EXPECT_FALSE(TcpReachability::HostPortOf("no address", host, port));
+
+  ScriptedServer server;
+  ASSERT_TRUE(TcpReachability::HostPortOf(server.BaseUrl(), host, port));
+  TcpReachability probe(host, port, 0.05, 1);
+  EXPECT_TRUE(TcpReachability::Probe(host, port, 1));
+  server.Stop();
+  EXPECT_FALSE(TcpReachability::Probe(host, port, 1));
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (probe.IsReachable() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(probe.IsReachable());
 }
 
 }  // namespace kivo::test

@@ -77,7 +77,9 @@ class EntryTest : public RoomsTest {
     h.Frames(2);
   }
   GameRoomManager& Page() { return *h.Find("Canvas/Room")->GetComponent<GameRoomManager>(); }
-  ParticipationManager& Entry() { return *h.Find("Canvas/Room")->GetComponent<ParticipationManager>(); }
+  ParticipationManager& Entry() {
+    return *h.Find("Canvas/Room")->GetComponent<ParticipationManager>();
+  }
   bool Shown(std::string_view name) {
     Object* o = h.Find(std::string("Canvas/Room/") + std::string(name));
     return o && o->activeSelf();
@@ -99,8 +101,9 @@ TEST_F(EntryTest, ACoinEntryPaysOnceJournalsTheFeeUnderTheKeyItSentAndOpensTheGa
   EXPECT_EQ(key->size(), 32u);
   std::vector<CoinJournal::Item> journal = CoinJournal::Read();
   ASSERT_EQ(journal.size(), 1u);
-  EXPECT_EQ(journal[0].entry,
-            R"({"fee":50, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Levels participation"})");
+  EXPECT_EQ(
+      journal[0].entry,
+      R"({"fee":50, "paymentType":"KIVOCOIN", "operation":"sub", "description":"Levels participation"})");
   EXPECT_EQ(journal[0].key, *key);
   EXPECT_EQ(GameSession::RoomId(), "r1");
   EXPECT_EQ(GameSession::PaidWith(), ParticipationMethod::KivoCoins);
@@ -113,7 +116,8 @@ TEST_F(EntryTest, ATicketEntryReloadsBalancesAtOnceTakesTicketsOnTheAnswerAndLoa
   server.On("PUT", std::string(kParticipate), {.body = "{}", .hold = true});
   server.ClearRequests();
   Entry().Participate();
-  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1 && !server.RequestsTo("/app/client").empty(); }));
+  ASSERT_TRUE(h.WaitFor(
+      [&] { return server.HeldCount() == 1 && !server.RequestsTo("/app/client").empty(); }));
   EXPECT_EQ(server.RequestsTo(kParticipate)[0].body, R"({"paymentType":"TICKET"})");
   Entry().Participate();
   server.Release();
@@ -142,7 +146,8 @@ TEST_F(EntryTest, EntriesThatCannotBePaidOrOpenedSendNothingAndSaySo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Open(c.feeCoin, c.feeTicket, c.game);
-    if (c.tickets) h.Find("Canvas/Room/TicketsButton")->GetComponent<KivoTicketsButton>()->OnClick();
+    if (c.tickets)
+      h.Find("Canvas/Room/TicketsButton")->GetComponent<KivoTicketsButton>()->OnClick();
     Entry().Participate();
     h.Frames(2);
     EXPECT_TRUE(Shown(c.feedback));
@@ -207,8 +212,10 @@ TEST_F(EntryTest, AClosedRoomShowsOneRowPerParticipantAndBuiltInAvatars) {
       {"name": "R6"}, {"name": "R7"}, {"name": "R8"}, {"name": "R9"}]}]})");
   auto closed = std::make_shared<ClosedRooms>();
   closed->id = "c1";
-  closed->listParticipant = std::vector<ListParticipant>{
-      {"Sami", "http://x/media/default man.png", 980}, {"Lina", "", 700}, {"Omar", "http://x/a.png", 5}};
+  closed->listParticipant =
+      std::vector<ListParticipant>{{"Sami", "http://x/media/default man.png", 980},
+                                   {"Lina", "", 700},
+                                   {"Omar", "http://x/a.png", 5}};
   GameData::instance->closedRooms = {closed};
   auto& page = *h.Find("Closed")->GetComponent<ClosedRoomDetails>();
   page.setDetailsOfClosedRoom("missing");  // a room the catalogue lacks changes nothing
@@ -216,7 +223,8 @@ TEST_F(EntryTest, AClosedRoomShowsOneRowPerParticipantAndBuiltInAvatars) {
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(h.Find("Closed/R" + std::to_string(i))->activeSelf(), i < 3) << i;
   EXPECT_EQ(h.Find("Closed/R0/Score")->GetComponent<ui::Label>()->text, "980");
-  EXPECT_EQ(h.Find("Closed/R0/Avatar")->GetComponent<ui::Image>()->sprite.path, page.defaultman.path);
+  EXPECT_EQ(h.Find("Closed/R0/Avatar")->GetComponent<ui::Image>()->sprite.path,
+            page.defaultman.path);
   closed->listParticipant->resize(12, ListParticipant{"X", "", 1});
   page.setDetailsOfClosedRoom("c1");  // more participants than rows
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(h.Find("Closed/R" + std::to_string(i))->activeSelf());

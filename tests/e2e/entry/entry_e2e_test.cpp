@@ -137,7 +137,7 @@ TEST_F(EntryEndToEnd, ASignedInPlayerPaysInCoinsAndInTicketsAndBalancesAgree) {
     std::string lang = method == "Coins" ? "EN" : "AR";
     // Two seeded players who have entered no room yet, so the first new room is not played.
     fs::path data = SignedInDataDir("data-" + method, method == "Coins" ? "omar99@players.kivo.test"
-                                                                         : "nour@players.kivo.test");
+                                                                        : "nour@players.kivo.test");
     nlohmann::json before = Get("/app/client");
     nlohmann::json rooms = Get("/app/room/new/" + lang + "?page=0&size=50");
     ASSERT_TRUE(rooms.is_array() && !rooms.empty());
