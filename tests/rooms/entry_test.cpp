@@ -3,8 +3,12 @@
 #include "core/api.h"
 #include "core/game_data.h"
 #include "core/game_session.h"
+#include "core/image_cache.h"
 #include "core/offline_queues.h"
 #include "core/store_keys.h"
+#include "engine/image/image_codec.h"
+#include "engine/platform/platform.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
@@ -14,6 +18,7 @@
 #include "rooms/method_buttons.h"
 #include "rooms/money_manager.h"
 #include "rooms/participation_manager.h"
+#include "rooms/partner_image_load.h"
 #include "tests/rooms/rooms_fixture.h"
 
 namespace kivo::test {
@@ -52,6 +57,11 @@ constexpr std::string_view kRoomPage = R"({"roots": [
       {"name": "CouldNotJoin", "active": false, "components": [{"type": "RectTransform"}]}]}]}]})";
 
 constexpr std::string_view kParticipate = "/app/room/participate/r1";
+
+std::string Png() {
+  auto png = EncodePng(SolidImage(4, 2, 200, 40, 40));
+  return std::string(png->begin(), png->end());
+}
 
 }  // namespace
 
@@ -260,6 +270,36 @@ TEST_F(EntryTest, AnEventRoomReplacesThePlayHandlerAndOpensItsGameOnce) {
   play->onClick.Invoke();
   ASSERT_TRUE(h.WaitFor([&] { return h.world().activeSceneName() == "Levels"; }));
   EXPECT_EQ(GameSession::RoomId(), "e1");
+}
+
+TEST_F(EntryTest, ABillboardStoresNothingWhenItsDownloadFailsAndFetchesItAgainLater) {
+  Platform::SetDataDir(h.dataDir());
+  server.On("GET", "/media/woodad_1.png", {.status = 503});
+  Room billboardRoom;
+  billboardRoom.id = "r/9";  // the id names a folder: it goes through the cache's name rule
+  billboardRoom.registerFeeCoin = 50;
+  billboardRoom.details = Details{};
+  billboardRoom.details->woodad = std::vector<std::string>{server.Url("/media/woodad_1.png")};
+  ASSERT_TRUE(GameSession::Begin(billboardRoom, ParticipationMethod::KivoCoins));
+  constexpr std::string_view kBillboard = R"({"roots": [{"name": "woodad", "components": [
+      {"type": "SpriteRenderer"},
+      {"type": "PartnerImageLoad", "spriteRenderer": "@.#SpriteRenderer",
+       "blank2Sprite": "sprites/coin.png"}]}]})";
+  Object* first = Layout(kBillboard);
+  ASSERT_TRUE(h.WaitFor([&] { return server.RequestsTo("/media/woodad_1.png").size() == 1; }));
+  h.Frames(5);
+  auto path = ImageCache::PathOf(ImageCache::RoomFolder("RegularRoom", "r/9"), "woodad_1");
+  ASSERT_TRUE(path);
+  EXPECT_FALSE(ImageCache::Exists(*path));
+  auto* renderer = first->GetComponent<SpriteRenderer>();
+  EXPECT_EQ(renderer->sprite.path, first->GetComponent<PartnerImageLoad>()->blank2Sprite.path);
+
+  // The next start downloads the real picture, and the one after shows it.
+  h.world().Destroy(first);
+  server.On("GET", "/media/woodad_1.png", {.body = Png(), .contentType = "image/png"});
+  Layout(kBillboard);
+  ASSERT_TRUE(h.WaitFor([&] { return ImageCache::Exists(*path); }));
+  EXPECT_EQ(server.RequestsTo("/media/woodad_1.png").size(), 2u);
 }
 
 }  // namespace kivo::test
