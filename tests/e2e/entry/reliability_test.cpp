@@ -1,11 +1,11 @@
 // Exactly once under faults and kills: 50 score reports and 50 coin changes are queued in a
 // signed-in player's store; the app is killed with SIGKILL at random moments 20 times and
 // started again, while kivo-server fails 10 % of those requests before applying them and
-// applies another 10 % and then drops the answer. At the end the queue is empty and the
-// server has every report and every coin change once.
+// applies another 10 % and then drops the answer. At the end the server's ledger holds every
+// report and every coin change once, and the queues are empty.
 //
-// Needs kivo-server's idempotency keys and its fault rules with a probability and an
-// apply-then-drop mode (started with --dev).
+// Needs kivo-server's idempotency keys, its fault rules with a probability and the
+// apply-then-drop mode, and its ledger (/dev/ledger and /dev/idempotency, with --dev).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -21,6 +21,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -73,15 +74,21 @@ TEST(Reliability, EveryReportAndCoinChangeReachesTheServerOnceThroughKillsAndFau
   std::string token = j["token"];
   httplib::Headers bearer{{"Authorization", "Bearer " + token}};
   auto before = nlohmann::json::parse(client.Get("/app/client", bearer)->body);
-  auto progress = [&] {
-    auto r = client.Get("/app/room/participant/r-001", bearer);
-    return nlohmann::json::parse(r ? r->body : "{}", nullptr, false);
+  const std::string clientId = j["client"].value("id", "");
+  // Every execution of a score or journal route that committed, by key.
+  auto ledger = [&](const std::string& kind) {
+    auto r = client.Get(("/dev/ledger?clientId=" + clientId + "&kind=" + kind).c_str());
+    auto list = nlohmann::json::parse(r && r->status == 200 ? r->body : "[]", nullptr, false);
+    std::map<std::string, int> applied;
+    if (list.is_array())
+      for (auto& e : list)
+        if (e.value("outcome", "") == "applied") applied[e.value("key", "")]++;
+    return applied;
   };
-  long long scoreBefore = progress().value("score", 0LL);
 
   // The items, queued as the quiz and the wallet queue them.
   fs::path data = dir / "data";
-  long long scoreSum = 0;
+  std::set<std::string> reportKeys, journalKeys;
   {
     LocalStore store(data.string());
     LocalStore::Install(&store);
@@ -90,26 +97,29 @@ TEST(Reliability, EveryReportAndCoinChangeReachesTheServerOnceThroughKillsAndFau
     store.SetString(keys::kEmail, "demo@kivo.test");
     store.SetInt(keys::kFirstTimeUser, 1);
     for (int i = 0; i < kReports; ++i) {
-      scoreSum += 10 + i;
       ASSERT_TRUE(ScoreQueue::Append(
           "r-001",
           "{\"details\": {\"score\": " + std::to_string(10 + i) + ", \"currentLevel\": 1}}"));
     }
     for (int i = 0; i < kCoinChanges; ++i)
       CoinJournal::Append(
-          "{\"fee\":1, \"paymentType\":\"KIVOCOIN\", \"operation\":\"add\", "
+          "{\"fee\":1, \"paymentType\":\"KIVOCOIN\", \"operation\":\"sub\", "
           "\"description\":\"reliability " +
           std::to_string(i) + "\"}");
     store.Save();
+    for (const auto& item : ScoreQueue::Read()) reportKeys.insert(item.key);
+    for (const auto& item : CoinJournal::Read()) journalKeys.insert(item.key);
     LocalStore::Install(nullptr);
   }
+  ASSERT_EQ(reportKeys.size(), static_cast<size_t>(kReports));
+  ASSERT_EQ(journalKeys.size(), static_cast<size_t>(kCoinChanges));
 
   // 10 % fail before the route runs, 10 % apply and then lose their answer.
   nlohmann::json rules = nlohmann::json::array();
-  for (const char* path : {"^/app/room/update-score/.*", "^/app/client/currency$"}) {
+  for (const char* path : {"^/app/room/update-score/", "^/app/client/currency$"}) {
     rules.push_back({{"path", path}, {"method", "PUT"}, {"status", 503}, {"probability", 0.1}});
     rules.push_back(
-        {{"path", path}, {"method", "PUT"}, {"applyThenDrop", true}, {"probability", 0.1}});
+        {{"path", path}, {"method", "PUT"}, {"mode", "apply-then-drop"}, {"probability", 0.1}});
   }
   auto added =
       client.Post("/dev/faults", nlohmann::json{{"rules", rules}}.dump(), "application/json");
@@ -139,34 +149,38 @@ TEST(Reliability, EveryReportAndCoinChangeReachesTheServerOnceThroughKillsAndFau
   bool empty = false;
   while (!empty && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The app holds its store open; the server says what arrived.
-    auto history = client.Get("/app/historic?page=0&size=500", bearer);
-    auto h = nlohmann::json::parse(history ? history->body : "[]", nullptr, false);
-    int seen = 0;
-    if (h.is_array())
-      for (auto& m : h)
-        if (m.value("description", "").rfind("reliability ", 0) == 0) ++seen;
-    empty = seen >= kCoinChanges && progress().value("score", 0LL) >= scoreBefore + scoreSum;
+    // The app holds its store open; the server's ledger says what arrived.
+    auto scores = ledger("score");
+    auto journal = ledger("journal");
+    size_t reports = 0, entries = 0;
+    for (const auto& k : reportKeys) reports += scores.count(k);
+    for (const auto& k : journalKeys) entries += journal.count(k);
+    empty = reports == reportKeys.size() && entries == journalKeys.size();
   }
   std::this_thread::sleep_for(std::chrono::seconds(3));
   ::kill(app, SIGTERM);
   waitpid(app, nullptr, 0);
 
-  // Exactly once: each coin change one movement, the score the sum of the reports.
-  auto history = nlohmann::json::parse(client.Get("/app/historic?page=0&size=500", bearer)->body);
-  std::map<std::string, int> movements;
-  for (auto& m : history) movements[m.value("description", "")]++;
-  for (int i = 0; i < kCoinChanges; ++i)
-    EXPECT_EQ(movements["reliability " + std::to_string(i)], 1) << i;
-  EXPECT_EQ(progress().value("score", 0LL), scoreBefore + scoreSum);
+  // Exactly once: each key applied once, and every coin spent once.
+  auto scores = ledger("score");
+  auto journal = ledger("journal");
+  for (const auto& k : reportKeys) EXPECT_EQ(scores[k], 1) << "report " << k;
+  for (const auto& k : journalKeys) EXPECT_EQ(journal[k], 1) << "coin change " << k;
   auto after = nlohmann::json::parse(client.Get("/app/client", bearer)->body);
   EXPECT_EQ(after["balancePoint"].get<long long>(),
-            before["balancePoint"].get<long long>() + kCoinChanges);
+            before["balancePoint"].get<long long>() - kCoinChanges);
+  auto recorded = nlohmann::json::parse(
+      client.Get(("/dev/idempotency?clientId=" + clientId).c_str())->body, nullptr, false);
+  int repeats = 0;
+  if (recorded.is_array())
+    for (auto& k : recorded) repeats += k.value("repeats", 0);
   LocalStore store(data.string());
   EXPECT_EQ(store.GetString(keys::kRoomIds), "");
   EXPECT_EQ(store.GetString(keys::kUserKivocoinsHistory), "");
-  std::printf("reliability: %d kills, %d reports, %d coin changes, all once\n", kKills, kReports,
-              kCoinChanges);
+  std::printf(
+      "reliability: %d kills, %d reports, %d coin changes, each applied once, %d repeats "
+      "absorbed\n",
+      kKills, kReports, kCoinChanges, repeats);
 }
 
 }  // namespace
