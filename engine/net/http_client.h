@@ -87,10 +87,11 @@ struct HttpLimits {
   size_t maxTextAnswer = 16u << 20;
   size_t maxPictureAnswer = 32u << 20;
   // Transfers running at once: backend calls ("maxCallConnections"), pictures
-  // ("maxPictureConnections"), and per host in each of the two ("maxHostConnections").
-  size_t maxCallConnections = 8;
+  // ("maxPictureConnections"), and per host in each of the two ("maxHostConnections"). The
+  // score queue keeps up to 32 reports in flight to the backend, so calls may use as many.
+  size_t maxCallConnections = 32;
   size_t maxPictureConnections = 16;
-  size_t maxHostConnections = 8;
+  size_t maxHostConnections = 32;
   static HttpLimits FromSettings();
 };
 
