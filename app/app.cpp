@@ -18,6 +18,7 @@
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
+#include "engine/runtime/log_file.h"
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
@@ -84,6 +85,10 @@ int RunApp(const AppOptions& o) {
       return 2;
     }
   }
+
+  // The terminal stays quiet for a player; the whole log goes to the data folder.
+  const std::filesystem::path logFile = log::UseLogFile(dataDir, o.verbose);
+  if (!logFile.empty()) log::Info("Log file: " + logFile.string());
 
   Platform::SetDataDir(dataDir);
   LocalStore store(dataDir);
