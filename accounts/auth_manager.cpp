@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "accounts/custom_localized_string_event.h"
 #include "accounts/input_field_validation.h"
 #include "core/api.h"
 #include "core/endpoints.h"
@@ -134,15 +135,39 @@ std::string AuthManager::CodeCheckBody() const {
 }
 
 void AuthManager::Login() {
-  StartTask(Api::Post(urlLogin, LoginBody(),
-                      [this](std::string answer, bool ok) { HandleLogin(answer, ok); }));
+  if (std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignIn))
+    LoginWith(std::move(*taken));
 }
 
-void AuthManager::HandleLogin(const std::string& answer, bool succeeded) {
+void AuthManager::LoginWith(RequestGuard::Hold hold) {
+  // The hold rides with the answer's handler: the answer, or the screen closing, frees it.
+  StartTask(Api::Post(urlLogin, LoginBody(), [this, hold](PostOutcome outcome) {
+    HandleLogin(outcome.body, outcome.succeeded, outcome.reached);
+  }));
+}
+
+void AuthManager::ShowLoginError(std::string_view key) {
+  UiManager* ui = Ui();
+  if (!ui) return;
+  // One error label, two messages: the entry is chosen before the label shows.
+  if (ui->textErrorMessage)
+    if (auto* text = ui->textErrorMessage->GetComponent<CustomLocalizedStringEvent>()) {
+      text->localizedString.key = std::string(key);
+      text->RefreshString();
+    }
+  ui->SetLoginErrorMessage();
+}
+
+void AuthManager::HandleLogin(const std::string& answer, bool succeeded, bool reached) {
+  if (!reached) {
+    ShowLoginError(kUnreachableKey);
+    log::Warning("Kivo could not be reached: the sign-in got no answer.");
+    return;
+  }
   // A refused sign-in, and one that failed on the way, show the sign-in error: a failure
   // never signs anyone in with empty values.
   if (answer.find("failed") != std::string::npos || !succeeded) {
-    if (UiManager* ui = Ui()) ui->SetLoginErrorMessage();
+    ShowLoginError(kLoginErrorKey);
     log::Info("FAILED LOG IN.");
     return;
   }
@@ -158,10 +183,15 @@ void AuthManager::HandleLogin(const std::string& answer, bool succeeded) {
 }
 
 void AuthManager::SignUp() {
+  if (std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignUp))
+    SignUpWith(std::move(*taken));
+}
+
+void AuthManager::SignUpWith(RequestGuard::Hold hold) {
   if (!FieldText(passwordInputArea).empty()) signUpPassword_ = FieldText(passwordInputArea);
   SetInteractable(signUpButton, false);
   StartTask(Api::PostWithLoading(urlSignUp, SignUpBody(),
-                                 [this](ApiText answer) { HandleSignUp(answer); }));
+                                 [this, hold](ApiText answer) { HandleSignUp(answer); }));
 }
 
 void AuthManager::HandleSignUp(const std::optional<std::string>& answer) {
@@ -176,8 +206,11 @@ void AuthManager::HandleSignUp(const std::optional<std::string>& answer) {
 }
 
 void AuthManager::VerifEmail() {
-  StartTask(Api::PostWithLoading(Address(endpoints::kSendVerifyCode), VerifEmailBody(),
-                                 [this](ApiText answer) { HandleVerifEmail(answer); }));
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kResendCode);
+  if (!taken) return;
+  StartTask(
+      Api::PostWithLoading(Address(endpoints::kSendVerifyCode), VerifEmailBody(),
+                           [this, hold = *taken](ApiText answer) { HandleVerifEmail(answer); }));
 }
 
 void AuthManager::HandleVerifEmail(const std::optional<std::string>& answer) {
@@ -202,9 +235,11 @@ void AuthManager::HandleVerifEmail(const std::optional<std::string>& answer) {
 }
 
 void AuthManager::CheckVerifEmailCode() {
-  StartTask(
-      Api::PostWithBearerTokenVerifEmail(Address(endpoints::kVerifyCode), CodeCheckBody(),
-                                         [this](ApiText answer) { HandleCodeCheck(answer); }));
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kVerification);
+  if (!taken) return;
+  StartTask(Api::PostWithBearerTokenVerifEmail(
+      Address(endpoints::kVerifyCode), CodeCheckBody(),
+      [this, hold = *taken](ApiText answer) { HandleCodeCheck(answer); }));
 }
 
 void AuthManager::HandleCodeCheck(const std::optional<std::string>& answer) {

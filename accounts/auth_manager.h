@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/request_guard.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/object.h"
 
@@ -75,6 +76,9 @@ class AuthManager : public Component {
  public:
   static constexpr float kCooldownSeconds = 30;
   static constexpr std::string_view kCodeAccepted = "Reset code verified";
+  // Entries of the sign-in error label (table "Auth").
+  static constexpr std::string_view kLoginErrorKey = "loginError";
+  static constexpr std::string_view kUnreachableKey = "loginUnreachable";
 
   // Sign-in form.
   Ref<ui::InputField> LoginEmailInputArea;
@@ -136,8 +140,12 @@ class AuthManager : public Component {
   void Start() override;
   void OnDestroy() override;
 
+  // Each operation takes its request channel and ignores the call while one is waiting;
+  // the With forms carry a hold the caller took when the control was pressed.
   void Login();
+  void LoginWith(RequestGuard::Hold hold);
   void SignUp();
+  void SignUpWith(RequestGuard::Hold hold);
   void VerifEmail();
   void CheckVerifEmailCode();
   void StartResendCodeCooldown();
@@ -150,7 +158,9 @@ class AuthManager : public Component {
   std::string CodeCheckBody() const;
 
   // Answers.
-  void HandleLogin(const std::string& answer, bool succeeded);
+  // REACHED false: no status came back, so the player learns that Kivo could not be reached
+  // rather than that the password is wrong.
+  void HandleLogin(const std::string& answer, bool succeeded, bool reached = true);
   void HandleSignUp(const std::optional<std::string>& answer);
   void HandleVerifEmail(const std::optional<std::string>& answer);
   void HandleCodeCheck(const std::optional<std::string>& answer);
@@ -165,6 +175,7 @@ class AuthManager : public Component {
   Task<> ResendCooldown();
   UiManager* Ui() const;
   void OpenMain();
+  void ShowLoginError(std::string_view key);
   static std::string FieldText(const Ref<ui::InputField>& field);
   // The password given at sign-up, for the sign-in that follows an accepted code even when
   // its field was cleared as its step closed.

@@ -38,39 +38,50 @@ Task<> FormValidator::ValidateFormPass(std::function<void()> onValidationComplet
 }
 
 void FormValidator::OnNextButtonClick() {
-  StartTask(ValidateFormPass([this] {
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignUpStep);
+  if (!taken) return;
+  StartTask(ValidateFormPass([this, hold = *taken] {
     if (UiManager* ui = Ui())
       ui->SetSignupProgress(ui->signupContainer1.Get(), ui->signupContainer2.Get());
   }));
 }
 
 void FormValidator::OnContinueButtonClick() {
-  StartTask(ValidateFormPass([this] {
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignUpStep);
+  if (!taken) return;
+  StartTask(ValidateFormPass([this, hold = *taken] {
     if (UiManager* ui = Ui())
       ui->SetSignupProgress(ui->signupContainer2.Get(), ui->signupContainer3.Get());
   }));
 }
 
 void FormValidator::OnSignupButtonClick() {
-  StartTask(ValidateFormPass(nullptr));
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignUpStep);
+  if (!taken) return;
+  StartTask(ValidateFormPass([hold = *taken] {}));
 }
 
 void FormValidator::FinishSignUp() {
-  StartTask(ValidateFormPass([this] {
-    if (myAuthManager) myAuthManager->SignUp();
+  // The pass's backend checks and the sign-up itself are one request as the player sees it.
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignUp);
+  if (!taken) return;
+  StartTask(ValidateFormPass([this, hold = *taken] {
+    if (myAuthManager) myAuthManager->SignUpWith(hold);
   }));
 }
 
 void FormValidator::OnSignInButtonClick() {
-  StartTask(SignInPass());
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignIn);
+  if (!taken) return;
+  StartTask(SignInPass(std::move(*taken)));
 }
 
-Task<> FormValidator::SignInPass() {
+Task<> FormValidator::SignInPass(RequestGuard::Hold hold) {
   co_await ValidateFormPass(nullptr);
   for (auto& field : inputFieldValidations)
     if (field && field->sentToVerification()) co_return;
   if (lastPassValid_) {
-    if (myAuthManager) myAuthManager->Login();
+    if (myAuthManager) myAuthManager->LoginWith(std::move(hold));
   } else if (UiManager* ui = Ui()) {
     ui->SetLoginErrorMessage();
   }

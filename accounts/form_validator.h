@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/request_guard.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/object.h"
 
@@ -72,7 +73,7 @@ class FormValidator : public Component {
 
  private:
   UiManager* Ui() const;
-  Task<> SignInPass();
+  Task<> SignInPass(RequestGuard::Hold hold);
   bool lastPassValid_ = false;
 };
 

@@ -22,6 +22,10 @@ void GoogleSignInManager::Start() {
 }
 
 void GoogleSignInManager::SignInWithGoogle() {
+  std::optional<RequestGuard::Hold> taken = RequestGuard::TryTake(RequestGuard::kSignIn);
+  if (!taken) return;
+  signIn_ = std::move(taken);
+  handover_->ended.store(false, std::memory_order_release);
   log::Info("Starting Google sign-in process...");
   if (!auth) auth = &GoogleSignIn::Current();
   const Settings& settings = Settings::Current();
@@ -37,10 +41,12 @@ void GoogleSignInManager::SignInWithGoogle() {
   service->SignIn(config, [handover, service](GoogleSignInResult r) {
     if (r.status == GoogleSignInStatus::Cancelled) {
       log::Warning("Google sign-in task was canceled.");
+      handover->ended.store(true, std::memory_order_release);
       return;
     }
     if (r.status == GoogleSignInStatus::Failed) {
       log::Error("Google sign-in encountered an error: " + r.error);
+      handover->ended.store(true, std::memory_order_release);
       return;
     }
     log::Info("Google sign-in succeeded.");
@@ -48,10 +54,12 @@ void GoogleSignInManager::SignInWithGoogle() {
     service->SignInWithCredential(idToken, [handover, idToken](GoogleIdentityResult id) {
       if (id.status == GoogleSignInStatus::Cancelled) {
         log::Warning("Identity sign-in with the Google credential was canceled.");
+        handover->ended.store(true, std::memory_order_release);
         return;
       }
       if (id.status == GoogleSignInStatus::Failed) {
         log::Error("Identity sign-in with the Google credential encountered an error: " + id.error);
+        handover->ended.store(true, std::memory_order_release);
         return;
       }
       log::Info("Identity sign-in with the Google credential succeeded.");
@@ -65,6 +73,7 @@ void GoogleSignInManager::SignInWithGoogle() {
 }
 
 void GoogleSignInManager::Update() {
+  if (handover_->ended.exchange(false, std::memory_order_acq_rel)) signIn_.reset();
   if (!handover_->identityAuthenticated.load(std::memory_order_acquire)) return;
   email = handover_->email;
   username = handover_->username;
@@ -80,9 +89,14 @@ std::string GoogleSignInManager::AuthTwoLoginBody(std::string_view mail,
 }
 
 void GoogleSignInManager::AuthTwoLogin(std::string mail, std::string name) {
-  StartTask(
-      Api::Post(Address(endpoints::kOauth2Login), AuthTwoLoginBody(mail, name),
-                [this](std::string answer, bool ok) { HandleAuthTwoLoginCallBack(answer, ok); }));
+  std::optional<RequestGuard::Hold> hold = std::move(signIn_);
+  signIn_.reset();
+  if (!hold) hold = RequestGuard::TryTake(RequestGuard::kSignIn);
+  if (!hold) return;
+  StartTask(Api::Post(Address(endpoints::kOauth2Login), AuthTwoLoginBody(mail, name),
+                      [this, held = *hold](std::string answer, bool ok) {
+                        HandleAuthTwoLoginCallBack(answer, ok);
+                      }));
 }
 
 void GoogleSignInManager::HandleAuthTwoLoginCallBack(const std::string& answer, bool succeeded) {

@@ -8,9 +8,11 @@
 // binds "SignInWithGoogle".
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/request_guard.h"
 #include "engine/runtime/component.h"
 
 namespace kivo {
@@ -27,6 +29,8 @@ class GoogleSignInManager : public Component {
   struct Handover {
     std::string idToken, email, username;
     std::atomic<bool> identityAuthenticated{false};
+    // Raised when a platform step was cancelled or failed: the main loop frees the sign-in.
+    std::atomic<bool> ended{false};
   };
 
   // The identity service's sign-in instance, taken when the screen starts.
@@ -53,6 +57,8 @@ class GoogleSignInManager : public Component {
  private:
   std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
   std::string idToken_;
+  // The sign-in channel, held from the press until the backend's answer or a failed step.
+  std::optional<RequestGuard::Hold> signIn_;
 };
 
 }  // namespace kivo

@@ -18,6 +18,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/reachability.h"
 #include "engine/runtime/log.h"
+#include "engine/runtime/log_file.h"
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
@@ -85,6 +86,10 @@ int RunApp(const AppOptions& o) {
       return 2;
     }
   }
+
+  // The terminal stays quiet for a player; the whole log goes to the data folder.
+  const std::filesystem::path logFile = log::UseLogFile(dataDir, o.verbose);
+  if (!logFile.empty()) log::Info("Log file: " + logFile.string());
 
   Platform::SetDataDir(dataDir);
   // The no-connection panel follows whether the backend's host takes a connection.

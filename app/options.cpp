@@ -17,7 +17,9 @@ std::string UsageText() {
          "  --screenshot FILE      PNG of the screen once the scene settles, or at the script's end\n"
          "  --size WxH             window or screenshot size (default 450x800)\n"
          "  --fixed-dt SECONDS     every frame advances the clocks by exactly this much\n"
-         "  --seed N               seed of the game's random numbers (the \"seed\" setting)\n";
+         "  --seed N               seed of the game's random numbers (the \"seed\" setting)\n"
+         "  --verbose              print the whole log; otherwise warnings and errors only\n"
+         "                         (the whole log is always in DATA/logs/kivo.log)\n";
 }
 
 static bool ParseSize(const std::string& s, int& w, int& h) {
@@ -44,6 +46,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
     std::string v;
     if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--headless") o.headless = true;
+    else if (a == "--verbose") o.verbose = true;
     else if (a == "--settings") { if (!value(o.settingsFile)) return false; }
     else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
     else if (a == "--base-url") { if (!value(o.baseUrl)) return false; }

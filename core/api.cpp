@@ -30,6 +30,19 @@ std::string StoredText(std::string_view key) {
   return store ? store->GetString(key) : std::string();
 }
 
+// The failure line names the request (its path, never its query) and, for a refusal that
+// follows from nobody being signed in, says so: a guest's refused call reads as expected.
+std::string FailureLine(const RequestForm& form, const std::string& url, const HttpResponse& r) {
+  size_t scheme = url.find("://");
+  size_t start = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  std::string path = start == std::string::npos ? "/" : url.substr(start);
+  path = path.substr(0, path.find_first_of("?#"));
+  std::string line = "Error: " + r.error + " (" + path + ")";
+  if (r.status == 401 && form.bearer && StoredText(*form.bearer).empty())
+    line += ": no player is signed in, so the request has no token";
+  return line;
+}
+
 // Built when the request is sent, so the bearer is the text stored at that moment.
 net::HttpRequest Build(const RequestForm& form, std::string url, std::string body) {
   net::HttpRequest request;
@@ -87,6 +100,7 @@ Task<> Call(RequestForm form, std::string url, std::string body,
   }
 
   auto outcome = std::make_shared<std::optional<HttpResponse>>();
+  const std::string address = url;
   if (!world) {
     *outcome = HttpResponse{.error = "No world to send the request from"};
   } else {
@@ -104,7 +118,7 @@ Task<> Call(RequestForm form, std::string url, std::string body,
   flag.Release();
 
   const HttpResponse& r = **outcome;
-  if (!r.ok) log::Error("Error: " + r.error);
+  if (!r.ok) log::Error(FailureLine(form, address, r));
   deliver(r);
 
   if (form.overlay != RequestForm::kNoOverlay) {
@@ -129,9 +143,10 @@ ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
     state->ended = true;
     return ApiAnswer(state);
   }
+  const std::string address = url;
   net::HttpClient::For(*world).Send(Build(form, std::move(url), std::move(body)),
-                                    [state](const HttpResponse& r) {
-                                      if (!r.ok) log::Error("Error: " + r.error);
+                                    [state, form, address](const HttpResponse& r) {
+                                      if (!r.ok) log::Error(FailureLine(form, address, r));
                                       if (r.ok) state->text = r.body;
                                       state->ended = true;
                                     });
@@ -168,6 +183,14 @@ Task<> Api::Post(std::string url, std::string bodyJsonString,
   return Call(FormOf(ApiOp::Post), std::move(url), std::move(bodyJsonString),
               [callback = std::move(callback)](const HttpResponse& r) {
                 if (callback) callback(r.body, r.ok);
+              });
+}
+
+Task<> Api::Post(std::string url, std::string bodyJsonString,
+                 std::function<void(PostOutcome)> callback) {
+  return Call(FormOf(ApiOp::Post), std::move(url), std::move(bodyJsonString),
+              [callback = std::move(callback)](const HttpResponse& r) {
+                if (callback) callback(PostOutcome{r.body, r.ok, r.status != 0});
               });
 }
 

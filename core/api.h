@@ -46,6 +46,14 @@ struct ApiReply {
   bool Answered() const { return status >= 200 && status < 300; }
 };
 
+// A Post's whole outcome, for handlers that must tell a refusal from a backend that was not
+// reached at all (no status came back).
+struct PostOutcome {
+  std::string body;
+  bool succeeded = false;  // status below 400
+  bool reached = false;    // some status came back
+};
+
 // The result of an awaitable operation. Its request is already sent; an awaiting task checks
 // every 200 ms of real time whether it has ended, so the answer is seen at most 200 ms after
 // it arrived.
@@ -84,6 +92,8 @@ class Api {
   // The same, telling the handler whether the request succeeded (status below 400).
   static Task<> Post(std::string url, std::string bodyJsonString,
                      std::function<void(std::string, bool)> callback);
+  static Task<> Post(std::string url, std::string bodyJsonString,
+                     std::function<void(PostOutcome)> callback);
   static ApiAnswer PostAsync(std::string url, std::string bodyJsonString);
   static Task<> PostWithLoading(std::string url, std::string bodyJsonString, ApiCallback callback);
   // The payment initiation: the body is built here from AMOUNT (decimal digits, inserted as

@@ -2,6 +2,25 @@
 # Starts the development backend on a free port, writes a development settings file that
 # points at it, and runs the app. Extra arguments go to the app.
 set -euo pipefail
+# Paths given to --script and --screenshot are the caller's: resolve them before changing folder.
+caller=$PWD
+args=()
+has_script=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --script|--screenshot)
+      [ "$1" = --script ] && has_script=1
+      args+=("$1")
+      if [ $# -gt 1 ]; then
+        case "$2" in /*) args+=("$2") ;; *) args+=("$caller/$2") ;; esac
+        shift
+      fi
+      ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+set -- ${args[@]+"${args[@]}"}
 cd "$(dirname "$0")/.."
 bin=${KIVO_BIN:-build/release/bin}
 data=${KIVO_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/kivo}
@@ -38,9 +57,15 @@ else
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-  echo "no display: running headless"
+  if [ -z "$has_script" ]; then
+    echo "no display: running headless with no window; stop it with Ctrl+C, or give a script of" \
+      "steps (./run.sh --script steps.txt [--screenshot out.png]; the steps are in README.md)"
+  else
+    echo "no display: running headless"
+  fi
   # A machine without a display usually has no sound card either; skip the device probe.
   export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
   set -- --headless "$@"
 fi
+echo "the whole log is in $data/logs/kivo.log (--verbose prints it here too)"
 "$bin/kivo" --settings "$settings" --data-dir "$data" "$@"

@@ -87,7 +87,14 @@ bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std:
     }
     skip();
     if (shape->maxArgs < 0) {
-      if (pos < rest.size()) step.args.push_back(rest.substr(pos));
+      if (pos < rest.size()) {
+        // A rest-of-line text in double quotes is one word, as everywhere else: the quotes
+        // go and the spaces inside stay. Quotes inside the text are kept.
+        std::string last = rest.substr(pos);
+        if (last.size() >= 2 && last.front() == '"' && last.back() == '"')
+          last = last.substr(1, last.size() - 2);
+        step.args.push_back(std::move(last));
+      }
     } else if (pos < rest.size()) {
       error = "line " + std::to_string(number) + ": too many arguments for \"" + step.verb + "\"";
       return false;

@@ -15,7 +15,10 @@
 // something real, are seconds of real time (10 by default), or of game frames when
 // frameSeconds is set (frames keep real pace there, so a busy machine only lengthens them);
 // "#" starts a comment.
-// A word with spaces is written in double quotes: tap "Canvas/List/Item Label".
+// A word with spaces is written in double quotes: tap "Canvas/List/Item Label". The last
+// text of type, expect-text, store-set and expect-log runs to the end of the line; written
+// in double quotes it keeps leading and trailing spaces (type Canvas/Name "  Jane  "), and
+// quotes inside it are typed as they stand.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -5,8 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "accounts/auth_manager.h"
+#include "accounts/custom_localized_string_event.h"
 #include "accounts/input_field_validation.h"
 #include "accounts/logout_manager.h"
+#include "core/constants.h"
+#include "core/endpoints.h"
+#include "core/request_guard.h"
 #include "core/store_keys.h"
 #include "core/ui_manager.h"
 #include "engine/store/local_store.h"
@@ -100,6 +104,37 @@ TEST_F(AuthTest, AnswerWithFailedShowsTheErrorForFourSeconds) {
   h.Advance(0.2);
   EXPECT_FALSE(ui->textErrorMessage->activeSelf());
   EXPECT_EQ(Scene(), "Auth");
+}
+
+TEST_F(AuthTest, UnreachableBackendSaysSoAndARefusalSaysWrongPassword) {
+  auto* message = ui->textErrorMessage->AddComponent<CustomLocalizedStringEvent>();
+  message->localizedString = {.table = "Auth", .key = "loginError"};
+  const ScriptedAnswer refused{.status = 401, .body = R"({"message":"Authentication failed"})"};
+  server.On("POST", "/api/auth/authenticate/CLIENT", refused);
+  ScriptedServer restarted;
+  restarted.On("POST", "/api/auth/authenticate/CLIENT", refused);
+  enum class Backend { Running, Stopped, Restarted };
+  struct Case {
+    Backend backend;
+    const char* key;
+  } cases[] = {{Backend::Running, "loginError"},
+               {Backend::Stopped, "loginUnreachable"},
+               {Backend::Restarted, "loginError"}};
+  for (const Case& c : cases) {
+    if (c.backend == Backend::Stopped) server.Stop();
+    if (c.backend == Backend::Restarted) {
+      Constants::ip = restarted.BaseUrl();
+      auth->urlLogin = Address(endpoints::kLogin);
+    }
+    ui->textErrorMessage->SetActive(false);
+    auth->Login();
+    ASSERT_TRUE(h.WaitFor([&] { return ui->textErrorMessage->activeSelf(); })) << c.key;
+    EXPECT_EQ(message->localizedString.key, c.key);
+    EXPECT_EQ(Scene(), "Auth");
+    h.WaitFor([&] { return !RequestGuard::Busy(RequestGuard::kSignIn); });
+  }
+  EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "Kivo could not be reached"));
+  EXPECT_FALSE(store().HasKey(keys::kToken));
 }
 
 TEST_F(AuthTest, AnswerWithoutFailed) {

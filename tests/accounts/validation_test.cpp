@@ -8,6 +8,7 @@
 #include "accounts/form_validator.h"
 #include "accounts/input_field_validation.h"
 #include "accounts/password_input_field_script.h"
+#include "core/request_guard.h"
 #include "core/ui_manager.h"
 #include "engine/ui/button.h"
 #include "engine/ui/dropdown.h"
@@ -342,6 +343,84 @@ TEST_F(ValidationTest, DropdownNeedsAChoiceAndResetsWhenHidden) {
   EXPECT_FALSE(Shown(v->errorText));
   o->SetActive(false);
   EXPECT_EQ(list->value(), 0);
+}
+
+}  // namespace
+}  // namespace kivo::test
+
+namespace kivo::test {
+namespace {
+
+// Two presses of one control inside one frame: the second is ignored until the first's
+// answer has been handled, and the control's own state is left alone.
+TEST_F(ValidationTest, TwoTapsInOneFrameSendOneSignIn) {
+  UiManager* ui = MakeUiManager();
+  auto* auth = h.world().CreateObject("Auth")->AddComponent<AuthManager>();
+  auth->myUiManager.Reset(ui);
+  auto* email = Validator(Kind::email, "amira@kivo.tn");
+  auth->LoginEmailInputArea = email->inputField;
+  auth->LoginPasswordInputArea.Reset(Field("Password", "abc12345"));
+  auto* form = h.world().CreateObject("LoginForm")->AddComponent<FormValidator>();
+  form->inputFieldValidations = {Ref(email)};
+  form->myAuthManager.Reset(auth);
+  ui::Button* signIn = MakeButton("SignIn");
+  signIn->onClick.AddListener([form] { form->OnSignInButtonClick(); });
+  server.On("POST", "/app/client/checkEmail",
+            {.body = "amira_b", .contentType = "text/plain", .hold = true});
+  server.On("POST", "/api/auth/authenticate/CLIENT", {.body = "failed", .hold = true});
+
+  signIn->Press();
+  signIn->Press();
+  EXPECT_TRUE(signIn->interactable);
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
+  Settle();
+  EXPECT_EQ(server.RequestsTo("/app/client/checkEmail").size(), 1u);
+  // Any other sign-in waits too: only one runs at a time.
+  auth->Login();
+  server.Release();
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
+  signIn->Press();
+  server.Release();
+  ASSERT_TRUE(h.WaitFor([&] { return ui->textErrorMessage->activeSelf(); }));
+  Settle();
+  EXPECT_EQ(server.RequestsTo("/app/client/checkEmail").size(), 1u);
+  EXPECT_EQ(server.RequestsTo("/api/auth/authenticate/CLIENT").size(), 1u);
+
+  // The answer frees the control.
+  server.On("POST", "/app/client/checkEmail", {.body = "amira_b", .contentType = "text/plain"});
+  server.On("POST", "/api/auth/authenticate/CLIENT", {.body = "failed"});
+  signIn->Press();
+  ASSERT_TRUE(
+      h.WaitFor([&] { return server.RequestsTo("/api/auth/authenticate/CLIENT").size() == 2; }));
+}
+
+TEST_F(ValidationTest, TwoTapsInOneFrameSendOneSignUpAndAClosedScreenFreesIt) {
+  auto* auth = h.world().CreateObject("Auth")->AddComponent<AuthManager>();
+  auth->emailInputArea.Reset(Field("Email", "amira@kivo.tn"));
+  auth->passwordInputArea.Reset(Field("Password", "abc12345"));
+  auth->signUpButton.Reset(MakeButton("SignUpButton"));
+  auto* name = Validator(Kind::fullName, "Amira Ben Salah");
+  auth->fullName = name->inputField;
+  auto* form = h.world().CreateObject("ProfileForm")->AddComponent<FormValidator>();
+  form->inputFieldValidations = {Ref(name)};
+  form->myAuthManager.Reset(auth);
+  ui::Button* finish = MakeButton("Finish");
+  finish->onClick.AddListener([form] { form->FinishSignUp(); });
+  server.On("POST", "/api/auth/clientRegister", {.body = "{}", .hold = true});
+
+  finish->Press();
+  finish->Press();
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
+  Settle();
+  EXPECT_EQ(server.RequestsTo("/api/auth/clientRegister").size(), 1u);
+  EXPECT_TRUE(RequestGuard::Busy(RequestGuard::kSignUp));
+
+  // The screen goes while the answer waits: nothing is left holding the control.
+  h.world().Destroy(&auth->object());
+  h.world().Destroy(&form->object());
+  h.Step();
+  EXPECT_FALSE(RequestGuard::Busy(RequestGuard::kSignUp));
+  server.Release();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ TEST(Options, ParsesFlagsAndRefusesBadOnes) {
   AppOptions o;
   std::string err;
   ASSERT_TRUE(ParseOptions({"--headless", "--size", "720x1280", "--fixed-dt", "0.02", "--locale",
-                            "AR", "--scene", "Main", "--script", "s.txt", "--screenshot", "a.png", "--seed", "42"},
+                            "AR", "--scene", "Main", "--script", "s.txt", "--screenshot", "a.png", "--seed", "42", "--verbose"},
                            o, err))
       << err;
   EXPECT_TRUE(o.headless);
@@ -17,6 +17,7 @@ TEST(Options, ParsesFlagsAndRefusesBadOnes) {
   EXPECT_DOUBLE_EQ(*o.fixedDt, 0.02);
   EXPECT_EQ(o.locale, "AR");
   EXPECT_EQ(o.seed, "42");
+  EXPECT_TRUE(o.verbose);
   struct Case {
     std::vector<std::string> args;
     const char* error;

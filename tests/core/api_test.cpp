@@ -168,11 +168,14 @@ TEST_F(ApiTest, FailuresGiveNoTextExceptToPostWhichGetsTheBodyToo) {
     std::string url;
     std::string postBody;  // what Post hands over
     std::string logLine;
+    std::string which;  // the request and, for a guest's refusal, why
   };
   const Case cases[] = {
-      {server.Url("/refused"), refusal, "Error: HTTP/1.1 401 Unauthorized"},
-      {"http://127.0.0.1:9/closed", "", "Error: Failed to connect"},
+      {server.Url("/refused?page=2"), refusal, "Error: HTTP/1.1 401 Unauthorized",
+       "(/refused): no player is signed in"},
+      {"http://127.0.0.1:9/closed", "", "Error: Failed to connect", "(/closed)"},
   };
+  h.store().SetString(keys::kToken, "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     h.log().Clear();
@@ -187,6 +190,8 @@ TEST_F(ApiTest, FailuresGiveNoTextExceptToPostWhichGetsTheBodyToo) {
     EXPECT_EQ(get.text, ApiText());
     EXPECT_EQ(awaited.text, ApiText());
     EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.logLine));
+    EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.which));
+    EXPECT_FALSE(h.log().Contains("page=2"));
   }
 }
 

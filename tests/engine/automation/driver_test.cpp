@@ -15,10 +15,12 @@ TEST(Script, ParsesStepsAndRefusesBadLines) {
   std::string err;
   ASSERT_TRUE(
       ParseScript("# a comment\n\n  tap Canvas/Ok\ntype Canvas/Name  Jane Doe \nswipe 1 2 3 4\n"
-                  "type \"Canvas/Item Label\" two words\n",
+                  "type \"Canvas/Item Label\" two words\n"
+                  "type Canvas/Name \"  say \"hi\"  \"\n",
                   steps, err))
       << err;
-  ASSERT_EQ(steps.size(), 4u);
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[4].args, (std::vector<std::string>{"Canvas/Name", "  say \"hi\"  "}));
   EXPECT_EQ(steps[1].args, (std::vector<std::string>{"Canvas/Name", "Jane Doe "}));
   EXPECT_EQ(steps[3].args, (std::vector<std::string>{"Canvas/Item Label", "two words"}));
   EXPECT_EQ(steps[1].line, 4);
