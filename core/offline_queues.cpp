@@ -95,6 +95,14 @@ std::string NewIdempotencyKey() {
   return key;
 }
 
+// A stored key the backend would take: 32 lowercase hexadecimal characters. Anything else (a
+// list cut short or edited by hand) would be refused for good and its item lost, so such an
+// item gets a new key instead.
+static bool UsableKey(std::string_view key) {
+  return key.size() == 32 &&
+         key.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
 std::vector<TextPiece> SplitPieces(std::string_view text, char separator) {
   std::vector<TextPiece> out;
   size_t start = 0;
@@ -175,7 +183,12 @@ std::vector<ScoreQueue::Item> ScoreQueue::Read() {
     Item item;
     if (i < idPieces.size()) item.roomId = std::string(idPieces[i].In(ids));
     if (i < bodyPieces.size()) item.body = std::string(TrimTrailingSpace(bodyPieces[i].In(bodies)));
-    item.key = i < keyList.size() && !keyList[i].empty() ? keyList[i] : NewIdempotencyKey();
+    if (i < keyList.size() && UsableKey(keyList[i])) {
+      item.key = keyList[i];
+    } else {
+      item.key = NewIdempotencyKey();
+      changed = true;  // the new key is saved before the item is sent
+    }
     if (item.roomId.empty() || item.body.empty()) {
       AddFailed(keys::kFailedScoreRequests,
                 Join({"{\"roomId\":", JsonQuote(item.roomId), ",\"body\":", JsonQuote(item.body),
@@ -301,9 +314,11 @@ std::vector<CoinJournal::Item> CoinJournal::Read() {
   std::vector<std::string> keyList = KeyList(store->GetString(keys::kUserKivocoinsHistoryIds));
   std::vector<JournalPiece> pieces = CutJournal(text);
   bool changed = keyList.size() != pieces.size();
-  for (size_t i = 0; i < pieces.size(); ++i)
-    items.push_back({pieces[i].entry,
-                     i < keyList.size() && !keyList[i].empty() ? keyList[i] : NewIdempotencyKey()});
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const bool usable = i < keyList.size() && UsableKey(keyList[i]);
+    items.push_back({pieces[i].entry, usable ? keyList[i] : NewIdempotencyKey()});
+    changed = changed || !usable;  // a new key is saved before the entry is sent
+  }
   if (!changed) return items;
   if (keyList.size() > pieces.size())
     log::Warning("The coin journal had more keys than entries; the extra keys were dropped.");
