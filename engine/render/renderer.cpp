@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "engine/image/sprite_cache.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/object.h"
@@ -84,6 +85,7 @@ void Renderer::Render(World& world) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, b.r, b.g, b.b, 255);
   SDL_RenderClear(sdl_);
+  DrawBackdrop();
 
   // Everything is confined to the canvas area: the bars stay clean.
   Rect area = viewport_.PixelRect();
@@ -165,6 +167,27 @@ void Renderer::Take(Drawable& d, std::optional<int>& canvasGroup) {
       canvas_.push_back({canvasGroup.value_or(0), seq_++, std::move(item)});
   }
   items.clear();
+}
+
+void Renderer::DrawBackdrop() {
+  // A window wider than the column (a desktop) shows the column on the backdrop picture,
+  // scaled to cover the window; a phone-shaped one has no room for it.
+  if (letterbox_ || viewport_.offsetX < 1) return;
+  static const std::shared_ptr<const Sprite> backdrop = LoadSprite("sprites/backdrop.png");
+  if (!backdrop || !backdrop->image || backdrop->Width() <= 0 || backdrop->Height() <= 0) return;
+  SDL_Texture* texture = TextureFor(backdrop->image);
+  if (!texture) return;
+  float tw = static_cast<float>(viewport_.targetWidth),
+        th = static_cast<float>(viewport_.targetHeight);
+  float scale = std::max(tw / backdrop->Width(), th / backdrop->Height());
+  float w = backdrop->Width() * scale, h = backdrop->Height() * scale;
+  SDL_Rect src{static_cast<int>(backdrop->rect.x), static_cast<int>(backdrop->rect.y),
+               backdrop->Width(), backdrop->Height()};
+  SDL_Rect dst{Round((tw - w) * 0.5f), Round((th - h) * 0.5f), Round(w), Round(h)};
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_RenderCopy(sdl_, texture, &src, &dst);
 }
 
 Vec2 Renderer::ToPixels(Vec2 p, bool worldSpace) const {
