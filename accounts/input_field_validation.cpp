@@ -5,6 +5,7 @@
 #include "accounts/auth_manager.h"
 #include "core/api.h"
 #include "core/endpoints.h"
+#include "core/shaped_text.h"
 #include "core/ui_manager.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
@@ -236,7 +237,7 @@ void InputFieldValidation::HandleEmailCheck(const std::string& answer, bool succ
     sentToVerification_ = true;
     log::Info("Invalid Account ");
   } else {
-    if (nicknameText) nicknameText->SetText(answer);
+    SetShapedText(nicknameText.Get(), answer);
     Show(secondPanel, true);
     Show(firstPanel, false);
   }

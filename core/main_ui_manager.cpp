@@ -68,7 +68,7 @@ void MainUiManager::Start() {
   UpdateTickets(0);
   if (nickName) {
     LocalStore* store = LocalStore::Current();
-    nickName->SetText(store ? store->GetString(keys::kNickname) : std::string());
+    SetShapedText(nickName.Get(), store ? store->GetString(keys::kNickname) : std::string());
   }
   if (playToEarnPending_) StartTask(PlayToEarnLater());
 }

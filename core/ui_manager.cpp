@@ -25,9 +25,22 @@ void Show(const Ref<Object>& o, bool shown) {
   if (o) o->SetActive(shown);
 }
 
+// A field in error wears the error variant of its picture ("x_error.png" beside "x.png"): a
+// thick border and a faint fill, so the red tint gives a red frame around readable text
+// instead of a solid red block. A field whose picture has no variant is tinted as it is.
 void Paint(const Ref<ui::InputField>& field, const Color& color) {
   if (!field) return;
-  if (auto* background = field->object().GetComponent<ui::Image>()) background->color = color;
+  auto* background = field->object().GetComponent<ui::Image>();
+  if (!background) return;
+  background->color = color;
+  constexpr std::string_view kVariant = "_error.png";
+  const std::string& path = background->sprite.path;
+  bool wearsVariant = path.ends_with(kVariant);
+  bool error = color.r == kErrorRed.r && color.g == kErrorRed.g && color.b == kErrorRed.b;
+  if (error == wearsVariant || path.size() < 4 || !path.ends_with(".png")) return;
+  std::string other = wearsVariant ? path.substr(0, path.size() - kVariant.size()) + ".png"
+                                   : path.substr(0, path.size() - 4) + std::string(kVariant);
+  if (SpriteRef picture = SpriteRef::Load(other)) background->sprite = std::move(picture);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ KIVO_REGISTER_COMPONENT(FillClosedGames)
 void FillClosedGames::Start() {
   Fetch();
   // The list starts again with this screen; the first page is already on its way.
-  if (GameData* data = gameData ? gameData.Get() : GameData::instance) data->closedRooms.clear();
+  if (GameData* data = CatalogueFor(gameData)) data->closedRooms.clear();
 }
 
 Task<> FillClosedGames::FetchNextPage(PaginationSystem&) {
@@ -40,7 +40,7 @@ Task<> FillClosedGames::StartGetData() {
       Address(endpoints::kClosedRooms, ListLanguageCode()),
       [](std::string_view text) { return CatalogueReaders().ParseClosedRoom(text); },
       [this] {
-        GameData* data = gameData ? gameData.Get() : GameData::instance;
+        GameData* data = CatalogueFor(gameData);
         return data ? &data->closedRooms : nullptr;
       },
       [this](int first) {

@@ -26,7 +26,7 @@ Task<> FillCurrentGames::StartGetData(bool spawn) {
         if (spawn && mySpawnManager) mySpawnManager->SpawnCurrentGames();
       }};
   step.fill = [this](std::vector<RoomWithScoreData> rooms) {
-    GameData* data = gameData ? gameData.Get() : GameData::instance;
+    GameData* data = CatalogueFor(gameData);
     if (!data) return;
     data->currentGames = GameData::Share(std::move(rooms));
     finishedGettingGames = true;

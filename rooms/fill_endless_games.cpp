@@ -25,7 +25,7 @@ Task<> FillEndlessGames::StartGetData() {
                              if (mySpawnManager) mySpawnManager->SpawnEndlessGames();
                            }};
   step.fill = [this](std::vector<Room> rooms) {
-    GameData* data = gameData ? gameData.Get() : GameData::instance;
+    GameData* data = CatalogueFor(gameData);
     if (!data) return;
     data->endlessGames = GameData::Share(std::move(rooms));
   };

@@ -18,7 +18,7 @@ KIVO_REGISTER_COMPONENT(FillNewArrivals)
 void FillNewArrivals::Start() {
   Fetch();
   // The list starts again with this screen; the first page is already on its way.
-  if (GameData* data = gameData ? gameData.Get() : GameData::instance) data->newArrivals.clear();
+  if (GameData* data = CatalogueFor(gameData)) data->newArrivals.clear();
 }
 
 Task<> FillNewArrivals::FetchNextPage(PaginationSystem&) {
@@ -39,7 +39,7 @@ Task<> FillNewArrivals::StartGetData() {
                       Constants::ip + urlNewArrivals + ListLanguageCode(),
                       [](std::string_view text) { return CatalogueReaders().ParseRoom(text); },
                       [this] {
-                        GameData* data = gameData ? gameData.Get() : GameData::instance;
+                        GameData* data = CatalogueFor(gameData);
                         return data ? &data->newArrivals : nullptr;
                       },
                       [this](int first) {

@@ -31,7 +31,7 @@ Task<> FillOurGames::StartGetData() {
                              if (mySpawnManager) mySpawnManager->SpawnGameButtons();
                            }};
   step.fill = [this](std::vector<Game> games) {
-    GameData* data = gameData ? gameData.Get() : GameData::instance;
+    GameData* data = CatalogueFor(gameData);
     if (!data) return;
     data->games = GameData::Share(std::move(games));
     SortGames(data->games);

@@ -12,6 +12,7 @@
 #include "engine/ui/layout_pass.h"
 #include "engine/ui/rect_transform.h"
 #include "rooms/game_button_behaviour.h"
+#include "rooms/list_request.h"
 #include "rooms/product_behaviour.h"
 #include "rooms/timer_product.h"
 
@@ -24,7 +25,7 @@ void SpawnManager::Show(const Ref<Object>& o, bool shown) {
 }
 
 GameData* SpawnManager::Data() const {
-  return myGameData ? myGameData.Get() : GameData::instance;
+  return CatalogueFor(myGameData);
 }
 
 void SpawnManager::Start() {

@@ -120,10 +120,10 @@ Reply SignUp(Context& ctx, Request& req) {
   std::string id = RandomHex(12);
   ctx.db.Exec(
       "INSERT INTO clients (id, email, password_hash, nickname, fullname, phone, location, gender, "
-      "referral_code, referred_by, date_of_birth, verified, created) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)",
+      "referral_code, referred_by, date_of_birth, verified, balance_point, created) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
       {id, email, hash, nickname, fullName, phone, location, gender, NewReferralCode(ctx),
-       referredBy.empty() ? Arg(Null{}) : Arg(referredBy), dob, ctx.Now()});
+       referredBy.empty() ? Arg(Null{}) : Arg(referredBy), dob, ctx.options.welcomeCoins, ctx.Now()});
   return Json(ClientRecord(ctx, id), 201);
 }
 
@@ -206,9 +206,10 @@ Reply GoogleSignIn(Context& ctx, Request& req) {
     GetString(*claims, "name", fullName);
     id = RandomHex(12);
     ctx.db.Exec(
-        "INSERT INTO clients (id, email, nickname, fullname, referral_code, verified, created) "
-        "VALUES (?, ?, ?, ?, ?, 1, ?)",
-        {id, email, nickname, fullName.empty() ? username : fullName, NewReferralCode(ctx), ctx.Now()});
+        "INSERT INTO clients (id, email, nickname, fullname, referral_code, verified, balance_point, "
+        "created) VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
+        {id, email, nickname, fullName.empty() ? username : fullName, NewReferralCode(ctx),
+         ctx.options.welcomeCoins, ctx.Now()});
   }
   return AuthAnswer(ctx, id);
 }

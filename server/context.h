@@ -40,6 +40,9 @@ struct Options {
   int maxPeerConnections = 384;                   // connections one peer address holds at once
   int requestSeconds = 10;                        // the time a request has to arrive whole
   int idleSeconds = 5;                            // an idle keep-alive connection closes after this
+  // Coins a new account starts with: the cheapest room costs 50, so a player who has bought
+  // nothing yet can still enter a few rooms.
+  int64_t welcomeCoins = 200;
 };
 
 // Keys and secrets: generated at first start and kept in the database's settings table.

@@ -20,7 +20,7 @@ const char* kUsage =
     "URL]\n"
     "                   [--host ADDRESS] [--app-version V] [--token-ttl SECONDS] [--threads N]\n"
     "                   [--settings-out FILE] [--print-settings] [--dev] [--mail-file FILE]\n"
-    "                   [--data-dir DIR] [--help]\n"
+    "                   [--data-dir DIR] [--welcome-coins N] [--help]\n"
     "\n"
     "  --port PORT         port to listen on; 0 picks a free one (default 0)\n"
     "  --db FILE           SQLite database; :memory: keeps nothing (default :memory:)\n"
@@ -42,6 +42,7 @@ const char* kUsage =
     "--db)\n"
     "  --data-dir DIR      the shop's and mini-games' tables (default: the repository's "
     "assets/data)\n"
+    "  --welcome-coins N   coins a new account starts with (default 200)\n"
     "\n"
     "The first line printed is \"listening on http://127.0.0.1:PORT\". SIGINT or SIGTERM stops the "
     "server.\n";
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
       options.mailFile = value();
     } else if (arg == "--data-dir") {
       options.dataDir = value();
+    } else if (arg == "--welcome-coins") {
+      if (!Number(value(), n) || n < 0) return std::cerr << "kivo-server: bad --welcome-coins\n", 2;
+      options.welcomeCoins = n;
     } else if (arg == "--fast-hash") {
       options.fastHash = true;
     } else {

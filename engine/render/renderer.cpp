@@ -7,9 +7,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-
 #include <nlohmann/json.hpp>
 
+#include "engine/image/sprite_cache.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/object.h"
@@ -22,11 +22,17 @@ namespace {
 // their fast paths; pictures are converted once, at upload.
 constexpr uint32_t kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
-SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+SDL_Color ToSdl(const Color& c) {
+  return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
 
-int Round(float v) { return static_cast<int>(std::lround(v)); }
+int Round(float v) {
+  return static_cast<int>(std::lround(v));
+}
 
 bool AxisAligned(const Vec2 (&q)[4]) {
   return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x;
@@ -45,7 +51,8 @@ Color StyleBackground(const std::string& assetsDir) {
   if (!j.is_discarded() && j.is_object() && j.contains("palette") && j["palette"].is_object()) {
     const auto& p = j["palette"];
     if (auto it = p.find("background"); it != p.end() && it->is_string()) {
-      if (!Color::Parse(it->get<std::string>(), c)) log::Warning("render: bad style background colour");
+      if (!Color::Parse(it->get<std::string>(), c))
+        log::Warning("render: bad style background colour");
     }
   }
   known.emplace(assetsDir, c);
@@ -67,6 +74,9 @@ void Renderer::Render(World& world) {
     return;
   }
   viewport_ = CanvasViewport::Fit(w, h);
+  // The screens are laid out on the canvas this target shows; a change lays them out again
+  // before they are drawn.
+  SetCanvasHeight(viewport_.canvasHeight);
   Collect(world);
 
   Color bars = letterbox_ ? *letterbox_ : StyleBackground(world.assetsDir());
@@ -75,6 +85,7 @@ void Renderer::Render(World& world) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, b.r, b.g, b.b, 255);
   SDL_RenderClear(sdl_);
+  DrawBackdrop();
 
   // Everything is confined to the canvas area: the bars stay clean.
   Rect area = viewport_.PixelRect();
@@ -158,6 +169,27 @@ void Renderer::Take(Drawable& d, std::optional<int>& canvasGroup) {
   items.clear();
 }
 
+void Renderer::DrawBackdrop() {
+  // A window wider than the column (a desktop) shows the column on the backdrop picture,
+  // scaled to cover the window; a phone-shaped one has no room for it.
+  if (letterbox_ || viewport_.offsetX < 1) return;
+  static const std::shared_ptr<const Sprite> backdrop = LoadSprite("sprites/backdrop.png");
+  if (!backdrop || !backdrop->image || backdrop->Width() <= 0 || backdrop->Height() <= 0) return;
+  SDL_Texture* texture = TextureFor(backdrop->image);
+  if (!texture) return;
+  float tw = static_cast<float>(viewport_.targetWidth),
+        th = static_cast<float>(viewport_.targetHeight);
+  float scale = std::max(tw / backdrop->Width(), th / backdrop->Height());
+  float w = backdrop->Width() * scale, h = backdrop->Height() * scale;
+  SDL_Rect src{static_cast<int>(backdrop->rect.x), static_cast<int>(backdrop->rect.y),
+               backdrop->Width(), backdrop->Height()};
+  SDL_Rect dst{Round((tw - w) * 0.5f), Round((th - h) * 0.5f), Round(w), Round(h)};
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_RenderCopy(sdl_, texture, &src, &dst);
+}
+
 Vec2 Renderer::ToPixels(Vec2 p, bool worldSpace) const {
   if (worldSpace) {
     Vec2 centre{kCanvasWidth / 2, kCanvasHeight / 2};
@@ -221,7 +253,8 @@ void Renderer::DrawOne(const DrawItem& item, bool worldSpace) {
     if (width <= 0 || height <= 0) return;
     // Pixels per unit of this space, for the border sizes.
     float pxPerUnit = viewport_.scale;
-    if (worldSpace) pxPerUnit = cameraUnitsPerCanvas_ > 0 ? viewport_.scale / cameraUnitsPerCanvas_ : 0;
+    if (worldSpace)
+      pxPerUnit = cameraUnitsPerCanvas_ > 0 ? viewport_.scale / cameraUnitsPerCanvas_ : 0;
     float k = item.borderScale * pxPerUnit;
     float l = item.border.left * k, r = item.border.right * k;
     float t = item.border.top * k, b = item.border.bottom * k;
@@ -236,8 +269,10 @@ void Renderer::DrawOne(const DrawItem& item, bool worldSpace) {
       t *= f;
       b *= f;
     }
-    float sx[4] = {src.x, src.x + item.border.left, src.x + src.width - item.border.right, src.x + src.width};
-    float sy[4] = {src.y, src.y + item.border.top, src.y + src.height - item.border.bottom, src.y + src.height};
+    float sx[4] = {src.x, src.x + item.border.left, src.x + src.width - item.border.right,
+                   src.x + src.width};
+    float sy[4] = {src.y, src.y + item.border.top, src.y + src.height - item.border.bottom,
+                   src.y + src.height};
     int dx[4] = {Round(tl.x), Round(tl.x + l), Round(br.x - r), Round(br.x)};
     int dy[4] = {Round(tl.y), Round(tl.y + t), Round(br.y - b), Round(br.y)};
     SDL_SetTextureColorMod(tex, col.r, col.g, col.b);

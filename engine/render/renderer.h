@@ -82,6 +82,7 @@ class Renderer {
   void Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
             uint8_t alpha, int flip = 0);
   void EvictDeadTextures();
+  void DrawBackdrop();
   void ApplyClip();
 
   SDL_Renderer* sdl_;

@@ -62,6 +62,15 @@ std::u32string FixParagraph(std::u32string logical) {
   return visual;
 }
 
+// Presentation forms only come out of shaping (a keyboard types base letters), so a line
+// holding one is already joined and in display order.
+bool AlreadyShaped(const std::u32string& paragraph) {
+  for (char32_t cp : paragraph) {
+    if ((cp >= 0xFB50 && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFC)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ArabicFixer::IsDiacritic(char32_t cp) {
@@ -90,7 +99,7 @@ std::string ArabicFixer::Fix(std::string_view text, bool keepDiacritics, bool hi
 
   std::u32string paragraph;
   auto flush = [&] {
-    out += FixParagraph(std::move(paragraph));
+    out += AlreadyShaped(paragraph) ? paragraph : FixParagraph(std::move(paragraph));
     paragraph.clear();
   };
   for (char32_t cp : input) {

@@ -10,7 +10,10 @@
 //
 // Each line ("\n") is its own paragraph. A paragraph takes its direction from its first
 // strong letter and is right-to-left when it has none, so Latin-only text comes back as it
-// went in (only its digits change when Hindi digits are asked for).
+// went in (only its digits change when Hindi digits are asked for). A line that already holds
+// presentation forms is taken as shaped and kept in its order, so shaping twice changes
+// nothing (a line whose letters all stand alone has no presentation form and cannot be told
+// from a typed one).
 #include <string>
 #include <string_view>
 

@@ -6,6 +6,7 @@
 #include "engine/runtime/object.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
+#include "engine/text/arabic_fixer.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_pass.h"
@@ -103,6 +104,7 @@ void InputField::SetTextWithoutNotify(std::string value) {
 void InputField::SetContentType(ContentType type) {
   contentType = type;
   shownValid_ = false;
+  scroll_ = 0;
   RefreshLabels();
 }
 
@@ -208,16 +210,62 @@ void InputField::OnDeselect() {
 }
 
 void InputField::RefreshLabels() {
-  std::string shown = DisplayText();
-  if (!shownValid_ || shown != shown_) {
-    shown_ = shown;
+  Label* l = textComponent.Get();
+  float width = 0;
+  if (l) {
+    if (auto* rt = l->object().GetComponent<RectTransform>()) width = rt->rect().width;
+  }
+  if (!shownValid_ || text_ != shownFor_ || caret_ != shownCaret_ || width != shownWidth_) {
+    shownFor_ = text_;
+    shownCaret_ = caret_;
+    shownWidth_ = width;
     shownValid_ = true;
-    if (Label* l = textComponent.Get()) l->text = shown_;
+    // Typed Arabic is drawn joined and right to left; text_ stays what was typed, so the
+    // value read, stored and sent is never the shaped copy.
+    std::string shown = DisplayText();
+    bool rtl = !IsMasked() && text::ArabicFixer::ContainsArabic(shown);
+    if (rtl) shown = text::ArabicFixer::Fix(shown, false);
+    std::u32string chars = utf8::Decode(shown);
+    int n = static_cast<int>(chars.size());
+    // Display order runs against the typing order in a right-to-left line.
+    int caret = std::clamp(rtl ? n - caret_ : caret_, 0, n);
+    int from = 0, to = n;
+    if (l) {
+      l->rightToLeft = rtl;
+      if (lineType == LineType::SingleLine && width > 0) Scroll(*l, chars, caret, width, from, to);
+    }
+    shownCaret0_ = caret - from;
+    shown_ = utf8::Encode(chars.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    if (l) l->text = shown_;
   }
   if (Graphic* p = placeholder.Get()) {
     bool show = text_.empty();
     if (p->enabled() != show) p->SetEnabled(show);
   }
+}
+
+void InputField::Scroll(Label& l, const std::u32string& chars, int caret, float width, int& from,
+                        int& to) {
+  auto fits = [&](int a, int b) {
+    l.text = utf8::Encode(chars.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+    return l.PreferredSize(0).x <= width;
+  };
+  int n = static_cast<int>(chars.size());
+  if (fits(0, n)) {
+    scroll_ = 0;
+    from = 0;
+    to = n;
+    return;
+  }
+  // A single line longer than the field shows the stretch around the caret: the window
+  // moves only as far as the caret needs, so the text does not jump while it is edited.
+  from = std::clamp(scroll_, 0, caret);
+  while (from < caret && !fits(from, caret)) ++from;
+  to = caret;
+  while (to < n && fits(from, to + 1)) ++to;
+  // With room left at the end, the window slides back to show more of the beginning.
+  while (to == n && from > 0 && fits(from - 1, to)) --from;
+  scroll_ = from;
 }
 
 void InputField::LateUpdate() {
@@ -234,7 +282,7 @@ void InputField::DrawAfterChildren(DrawList& list) {
   EnsureLayout(object());
   Vec2 bottom;
   float height = 0;
-  if (!l->CaretPosition(caret_, bottom, height)) return;
+  if (!l->CaretPosition(shownCaret0_, bottom, height)) return;
   DrawItem item;
   item.kind = DrawItem::Kind::Solid;
   item.color = caretColor;

@@ -2,6 +2,8 @@
 // A text input. Typed text and text set from code both pass the content type's character
 // rules and stop at characterLimit (counted in characters, not bytes). Password and PIN
 // fields show one '*' per character. Keyboard text reaches the field that has focus.
+// Typed Arabic is shown shaped and right to left while the value keeps the typed text; a
+// single line longer than the field scrolls inside it.
 #include <string>
 
 #include "engine/render/draw_list.h"
@@ -104,11 +106,18 @@ class InputField : public Selectable, public Drawable {
   std::string Sanitize(const std::string& value) const;
   void Changed(bool notify);
   void RefreshLabels();
+  // The part [from, to) of a single line that fits the label's width with the caret in it.
+  void Scroll(Label& l, const std::u32string& chars, int caret, float width, int& from, int& to);
 
   std::string text_;
   int caret_ = 0;
   float blinkTime_ = 0;
-  std::string shown_;
+  std::string shown_;  // what the text label shows: shaped, masked, the stretch that fits
+  std::string shownFor_;
+  int shownCaret_ = -1;
+  float shownWidth_ = -1;
+  int shownCaret0_ = 0;  // the caret's index in shown_
+  int scroll_ = 0;       // first shown character of a line longer than the field
   bool shownValid_ = false;
 };
 

@@ -190,10 +190,10 @@ void LayOutCanvas(Canvas& canvas) {
   // A root canvas always covers the reference canvas; its object sits at the centre.
   rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 0.5f};
   rt.anchoredPosition = {};
-  rt.sizeDelta = kReferenceSize;
+  rt.sizeDelta = CanvasSize();
   Vec2 keep = o.localPosition();
   rt.Apply({0, 0, 0, 0});
-  o.SetLocalPosition(o.parent() ? keep : kReferenceSize * 0.5f);
+  o.SetLocalPosition(o.parent() ? keep : CanvasSize() * 0.5f);
 
   canvas.layoutFrame = canvas.world().time().frameCount;
   canvas.layoutDirty = false;
@@ -279,7 +279,9 @@ void EnsureLayout(Canvas& c) {
   // a change of the tree's shape); the frame's own check after LateUpdate sees the rest.
   bool checked = c.layoutFrame == frame && c.layoutRecord &&
                  c.layoutRecord->hierarchyVersion == c.world().hierarchyVersion();
-  if (c.layoutDirty || !(checked || Stands(c))) LayOutCanvas(c);
+  // A root canvas whose size changed (a taller window) is laid out again.
+  bool resized = c.IsRoot() && RectOf(c.object()).sizeDelta.y != CanvasSize().y;
+  if (c.layoutDirty || resized || !(checked || Stands(c))) LayOutCanvas(c);
   c.layoutFrame = frame;
 }
 

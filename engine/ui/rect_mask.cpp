@@ -47,7 +47,7 @@ void RectMask::DrawAfterChildren(DrawList& list) {
 }
 
 Rect ClipRectOf(const Object& object) {
-  Rect clip{0, 0, kReferenceSize.x, kReferenceSize.y};
+  Rect clip{0, 0, CanvasSize().x, CanvasSize().y};
   for (const Object* o = &object; o; o = o->parent()) {
     auto* mask = o->GetComponent<RectMask>();
     if (mask && mask->enabled() && o != &object) {

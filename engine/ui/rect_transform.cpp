@@ -102,7 +102,7 @@ RectTransform& RectOf(Object& object) {
 namespace {
 // The root canvas's rect is centred on its object; canvas units start at its bottom-left.
 Vec2 CanvasOrigin() {
-  return kReferenceSize * 0.5f;
+  return CanvasSize() * 0.5f;
 }
 }  // namespace
 

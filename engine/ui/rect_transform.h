@@ -2,6 +2,7 @@
 // Rect layout: a user-interface object's rectangle relative to its parent's, from anchors,
 // pivot, anchored position and size delta. The layout pass computes the rect and places
 // the object (its localPosition is the pivot's place in the parent's rect).
+#include "engine/runtime/canvas_size.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/math.h"
 #include "engine/runtime/object.h"
@@ -10,6 +11,8 @@ namespace kivo::ui {
 
 // The reference canvas: 1440 x 2560 units, origin bottom-left, y up.
 inline constexpr Vec2 kReferenceSize{1440, 2560};
+// The canvas in use: the reference size, taller on a window taller than 9:16.
+using kivo::CanvasSize;
 
 enum class Edge { Left, Right, Top, Bottom };
 

@@ -19,9 +19,9 @@ TEST(Catalogue, LookupsSearchTheirListsInOrder) {
       R"([{"id": "x1", "listParticipant": [{"nickName": "Ana", "score": 9}]}])"));
 
   EXPECT_EQ(data->FindRoomById("r1")->gameName, "first");  // the first of two
-  EXPECT_EQ(data->FindRoomById("e1")->id, "e1");            // endless after new rooms
-  EXPECT_EQ(data->FindRoomById("r2")->id, "r2");            // exact case: "R2" is another id
-  EXPECT_EQ(data->FindRoomById("c1"), nullptr);             // current rooms are not searched
+  EXPECT_EQ(data->FindRoomById("e1")->id, "e1");           // endless after new rooms
+  EXPECT_EQ(data->FindRoomById("r2")->id, "r2");           // exact case: "R2" is another id
+  EXPECT_EQ(data->FindRoomById("c1"), nullptr);            // current rooms are not searched
   EXPECT_EQ(data->FindRoomWithScoreById("c1")->scoreData->currentLevel, 3);
   EXPECT_EQ(data->FindClosedRoomById("x1")->listParticipant->at(0).nickName, "Ana");
   EXPECT_EQ(data->FindClosedRoomById("nope"), nullptr);
@@ -72,7 +72,8 @@ TEST(Catalogue, ReadersHandleEmptyNullAndBrokenAnswers) {
   EXPECT_FALSE(reader.ParseReferList("null").has_value());
   EXPECT_FALSE(reader.ParseParrainageReward("").has_value());
   EXPECT_TRUE(h.log().Lines().empty());
-  auto tiers = reader.ParseParrainageReward(R"([{"id": "t1", "coinGiftNumber": 200, "status": "CLAIMABLE"}])");
+  auto tiers = reader.ParseParrainageReward(
+      R"([{"id": "t1", "coinGiftNumber": 200, "status": "CLAIMABLE"}])");
   EXPECT_EQ((*tiers)[0].coinGiftNumber, "200");
 }
 
@@ -81,11 +82,52 @@ TEST(Catalogue, StartsWithTheValuesOfItsLayout) {
   std::string err;
   ASSERT_TRUE(h.LoadLayout(R"({"name": "Data", "components": [{"type": "GameData",
       "games": [{"id": "g1", "nameGame": "Quiz", "bonuses": ["x2"]}],
-      "endlessGames": [{"id": "e1", "product": {"productName": "Phone"}}]}]})", &err))
+      "endlessGames": [{"id": "e1", "product": {"productName": "Phone"}}]}]})",
+                           &err))
       << err;
   ASSERT_NE(GameData::instance, nullptr);
   EXPECT_EQ(GameData::instance->games.at(0)->nameGame, "Quiz");
   EXPECT_EQ(GameData::instance->FindRoomById("e1")->product->productName, "Phone");
+}
+
+// A language change shows the lists read in the new language, never the old language's
+// records; the old ones come back with their language. The copy of the catalogue that a
+// reloaded screen brings gives up its role, and its screen reaches the run's one.
+TEST(Catalogue, ListsAreKeptPerLanguageInTheRunsOneCatalogue) {
+  Harness h;
+  auto* data = h.world().CreateObject("Data")->AddComponent<GameData>();
+  h.Step();
+  ASSERT_EQ(GameData::instance, data);
+  CatalogueReaders reader;
+  data->UseLanguage("EN");
+  data->newArrivals = GameData::Share(
+      *reader.ParseRoom(R"([{"id": "r1", "product": {"productName": "Headphones"}}])"));
+  data->games = GameData::Share(*reader.ParseGame(R"([{"id": "g1", "nameGame": "Quiz"}])"));
+
+  struct Step {
+    const char* language;
+    const char* room;  // the first new room's name, "" for none
+  };
+  const Step steps[] = {{"EN", "Headphones"}, {"FR", ""}, {"EN", "Headphones"}, {"AR", ""}};
+  for (const auto& step : steps) {
+    data->UseLanguage(step.language);
+    EXPECT_EQ(data->language(), step.language);
+    std::string room = data->newArrivals.empty() ? "" : data->newArrivals[0]->product->productName;
+    EXPECT_EQ(room, step.room) << step.language;
+    EXPECT_EQ(data->games.size(), std::string(step.room).empty() ? 0u : 1u) << step.language;
+    if (std::string(step.language) == "FR")
+      data->newArrivals = GameData::Share(
+          *reader.ParseRoom(R"([{"id": "r1", "product": {"productName": "Casque"}}])"));
+  }
+  data->UseLanguage("FR");
+  EXPECT_EQ(data->FindRoomById("r1")->product->productName, "Casque");
+
+  Object* late = h.world().CreateObject("Data");
+  auto* copy = late->AddComponent<GameData>();
+  Ref<GameData> own(copy);
+  h.Step();
+  EXPECT_EQ(GameData::instance, data);
+  EXPECT_EQ(GameData::Live(own), data);
 }
 
 }  // namespace kivo::test

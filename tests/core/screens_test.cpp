@@ -140,16 +140,24 @@ TEST(SignInScreen, ErrorsShowForTheirTimeAndTheFieldsTurnRedMeanwhile) {
   h.Step();
   UiManager& ui = *UiManager::instance;
   auto colour = [&] { return ui.emailInputField->object().GetComponent<ui::Image>()->color; };
+  auto picture = [&] {
+    return ui.emailInputField->object().GetComponent<ui::Image>()->sprite.path;
+  };
   ui.SetLoginErrorMessage();
   h.Step();
   EXPECT_TRUE(h.Find("Canvas/Login/ErrorText")->activeSelf());
   EXPECT_EQ(colour().g, 0.f);
+  // The red is the product's own, on the error picture: a red frame and a faint fill.
+  EXPECT_EQ(colour().r, 1.f);
+  EXPECT_EQ(picture(), "sprites/input_field_error.png");
+  EXPECT_TRUE(ui.emailInputField->object().GetComponent<ui::Image>()->sprite);
   h.Advance(UiManager::kLoginErrorSeconds - 0.1);
   EXPECT_TRUE(h.Find("Canvas/Login/ErrorIcon")->activeSelf());
   h.Advance(0.2);
   EXPECT_FALSE(h.Find("Canvas/Login/ErrorIcon")->activeSelf());
   EXPECT_FALSE(h.Find("Canvas/Login/ErrorText")->activeSelf());
   EXPECT_EQ(colour().g, 1.f);
+  EXPECT_EQ(picture(), "sprites/input_field.png");
 
   ui.ShowFeedbackInvalidCode();
   h.Step();

@@ -15,10 +15,14 @@ std::string Journal(long long fee, const char* op, const std::string& descriptio
 }
 
 TEST_F(ServerTest, ParticipationIsChargedOnceAndItsJournalEchoIsAbsorbed) {
+  // A new account starts with the welcome balance: enough for one room of 100 coins
+  // (r-010), not for a second one of 150 (r-011).
   std::string token = NewPlayer("p1@kivo.test", "player_one");
-  ASSERT_EQ(Get("/app/client", token).Json()["balancePoint"], 0);
-  EXPECT_EQ(Put("/app/room/participate/r-010", R"({"paymentType":"KIVOCOIN"})", token).status,
-            400);  // no coins
+  ASSERT_EQ(Get("/app/client", token).Json()["balancePoint"], 200);
+  EXPECT_EQ(Put("/app/room/participate/r-010", R"({"paymentType":"KIVOCOIN"})", token).status, 200);
+  EXPECT_EQ(Get("/app/client", token).Json()["balancePoint"], 100);
+  EXPECT_EQ(Put("/app/room/participate/r-011", R"({"paymentType":"KIVOCOIN"})", token).status,
+            400);  // not enough coins
 
   token = SignIn(kDemo);
   json room = Get("/app/room/new/EN?page=0&size=50", token).Json()[10];

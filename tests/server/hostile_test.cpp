@@ -336,7 +336,7 @@ TEST_F(MoneyTest, APaymentIsCreditedOnceToTheClientItNames) {
   std::string other = NewPlayer("payer@kivo.test", "payer1");
   std::string otherId = Get("/app/client", other).Json()["id"];
   Pay(InitPayment(5000, otherId));
-  EXPECT_EQ(Get("/app/client", other).Json()["balancePoint"], 500);
+  EXPECT_EQ(Get("/app/client", other).Json()["balancePoint"], 200 + 500);  // welcome + payment
   json mine = Put("/app/client/currency", Journal(500, "add", "Kivocoins Purchase"), token).Json();
   EXPECT_FALSE(mine["applied"].get<bool>());
   EXPECT_EQ(mine["balancePoint"], 1000);

@@ -71,9 +71,9 @@ class RoomsEndToEnd : public ::testing::Test {
     fs::path scriptFile = dir_ / ("script-" + locale);
     std::ofstream(scriptFile) << script;
     fs::path log = dir_ / ("app-" + locale + ".log");
-    int status = test::RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800", "--data-dir",
-                               data.string(), "--base-url", url_, "--locale", locale, "--scene",
-                               "Main", "--script", scriptFile.string()},
+    int status = test::RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800",
+                               "--data-dir", data.string(), "--base-url", url_, "--locale", locale,
+                               "--scene", "Main", "--script", scriptFile.string()},
                               log);
     output = ReadFile(log);
     return status;
@@ -180,6 +180,29 @@ TEST_F(RoomsEndToEnd, AGuestSeesTheRoomsInFrenchAndNoRoomsOfTheirOwn) {
     script += l + "\n";
   std::string output;
   EXPECT_EQ(RunApp(dir_ / "data-guest", "FR", script, output), 0)
+      << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+}
+
+// The language button of the menu reloads the screen: the room cards are read again in the
+// new language, never drawn from the records of the old one.
+TEST_F(RoomsEndToEnd, ChangingTheLanguageFromTheMenuReadsTheRoomsAgain) {
+  ASSERT_FALSE(url_.empty()) << ReadFile(dir_ / "server.log");
+  fs::path data = SignedInDataDir("data-switch");
+  httplib::Client client(url_);
+  auto rooms =
+      client.Get("/app/room/new/FR?page=0&size=50", {{"Authorization", "Bearer " + token_}});
+  ASSERT_TRUE(rooms && rooms->status == 200);
+  std::string voucher = nlohmann::json::parse(rooms->body)[0]["product"]["VoucherDescription"];
+  std::string script;
+  for (const std::string& l :
+       {"wait-until-visible " + std::string(kFirstCard) + " 15", std::string("wait 1"),
+        std::string("tap Canvas/Header/Burger"), std::string("wait 1"),
+        std::string("tap Canvas/Menu/Drawer/Language"),  // English to French
+        std::string("wait 0.5"), "wait-until-visible " + std::string(kFirstCard) + " 15",
+        std::string("wait 1"), "expect-text " + std::string(kFirstCard) + "/Voucher " + voucher})
+    script += l + "\n";
+  std::string output;
+  EXPECT_EQ(RunApp(data, "EN", script, output), 0)
       << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
 }
 

@@ -196,6 +196,8 @@ TEST_F(RenderTest, CanvasSubtreesDrawInTheOrderOfTheirOutermostKey) {
   EXPECT_EQ(At(out, 70, 128), (Rgb{255, 0, 0}));
 }
 
+// A wider window shows the canvas between bars; a taller one gets a taller canvas (here the
+// painter's 2560 units end below the top, where the backdrop shows).
 TEST_F(RenderTest, CanvasFitsUniformlyWithBarsInTheStyleBackground) {
   AddPainter("P")->items = {Solid({0, 0, 1440, 2560}, kRed), Solid({0, 0, 144, 256}, kBlue)};
   struct Case {
@@ -203,7 +205,7 @@ TEST_F(RenderTest, CanvasFitsUniformlyWithBarsInTheStyleBackground) {
     int canvasLeft, canvasTop, canvasRight, canvasBottom;  // pixels, exclusive right/bottom
   };
   for (const Case& c : {Case{144, 256, 0, 0, 144, 256}, Case{244, 256, 50, 0, 194, 256},
-                        Case{144, 456, 0, 100, 144, 356}, Case{72, 128, 0, 0, 72, 128}}) {
+                        Case{144, 456, 0, 200, 144, 456}, Case{72, 128, 0, 0, 72, 128}}) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     ImageData out = Render(c.w, c.h);
     ASSERT_EQ(out.width, c.w);
@@ -220,10 +222,15 @@ TEST_F(RenderTest, CanvasFitsUniformlyWithBarsInTheStyleBackground) {
     // The bottom-left tenth of the canvas is blue: the origin is bottom-left, y up.
     EXPECT_EQ(At(out, c.canvasLeft, c.canvasBottom - 1), (Rgb{0, 0, 255}));
   }
-  CanvasViewport v = CanvasViewport::Fit(244, 256);
-  Vec2 back = v.ToCanvas(v.ToPixels({300, 700}));
-  EXPECT_NEAR(back.x, 300, 1e-3);
-  EXPECT_NEAR(back.y, 700, 1e-3);
+  for (auto [w, h] : {std::pair{244, 256}, std::pair{144, 456}}) {
+    CanvasViewport v = CanvasViewport::Fit(w, h);
+    Vec2 back = v.ToCanvas(v.ToPixels({300, 700}));
+    EXPECT_NEAR(back.x, 300, 1e-3);
+    EXPECT_NEAR(back.y, 700, 1e-3);
+  }
+  EXPECT_EQ(CanvasViewport::Fit(244, 256).canvasHeight, 2560);
+  EXPECT_EQ(CanvasViewport::Fit(144, 456).canvasHeight, 4560);
+  SetCanvasHeight(kReferenceCanvasHeight);  // as the other tests expect
 }
 
 TEST_F(RenderTest, WorldSpritesSortByOrderFlipRotateAndFollowTheCamera) {

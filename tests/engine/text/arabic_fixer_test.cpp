@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/text/utf8_codec.h"
@@ -59,6 +60,14 @@ TEST(ArabicFixer, ShapesEveryStoredNameFromItsPlainSpelling) {
     const std::string plain = PlainSpelling(name.stored);
     EXPECT_EQ(ArabicFixer::Fix(plain), name.stored) << name.english;
     EXPECT_EQ(ArabicFixer::Fix(plain, true, true), name.stored) << name.english;
+    // Shaping a shaped name changes nothing, unless every letter stands alone ("توأ"): that
+    // line holds no presentation form and cannot be told from a typed one.
+    std::u32string letters = utf8::Decode(name.stored);
+    bool joined =
+        std::any_of(letters.begin(), letters.end(), [](char32_t c) { return c >= 0xFB50; });
+    if (joined) {
+      EXPECT_EQ(ArabicFixer::Fix(name.stored), name.stored) << name.english;
+    }
   }
 }
 
@@ -87,6 +96,8 @@ TEST(ArabicFixer, MixedTexts) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ArabicFixer::Fix(c.input, c.keepDiacritics, c.hinduDigits), c.expected) << c.what;
+    // Shaping twice changes nothing.
+    EXPECT_EQ(ArabicFixer::Fix(c.expected, c.keepDiacritics, c.hinduDigits), c.expected) << c.what;
   }
 }
 

@@ -171,5 +171,61 @@ TEST_F(InputFieldTest, TypeIntoFocusesReplacesAndEndsTheEdit) {
   EXPECT_FALSE(TypeInto(world(), *f, "x"));
 }
 
+// What a field draws for what was typed; the value is always what was typed.
+TEST_F(InputFieldTest, TypedArabicIsDrawnShapedAndRightToLeftWhileTheValueStaysTyped) {
+  using T = InputField::ContentType;
+  struct Case {
+    const char* what;
+    T type;
+    const char* typed;
+    const char* shown;
+    bool rightToLeft;
+  };
+  const Case cases[] = {
+      {"latin", T::Standard, "Ali", "Ali", false},
+      {"arabic nickname", T::Name, "سلام", "م\uFEFC\uFEB3", true},
+      {"diacritics are not drawn", T::Standard, "مَرْحَبًا", "ﺎﺒﺣﺮﻣ", true},
+      {"mixed", T::Standard, "Tunis تونس", "Tunis ﺲﻧﻮﺗ", true},
+      {"a password stays masked", T::Password, "سلام", "****", false},
+  };
+  for (const auto& c : cases) {
+    InputField* f = MakeField(c.what, {0, 0}, c.type);
+    h.Step();
+    ASSERT_TRUE(TypeInto(world(), *f, c.typed)) << c.what;
+    h.Step();
+    EXPECT_EQ(f->text(), c.typed) << c.what;
+    EXPECT_EQ(f->textComponent->text, c.shown) << c.what;
+    EXPECT_EQ(f->textComponent->rightToLeft, c.rightToLeft) << c.what;
+    // Drawing again (a frame later, or after the text came back from the store) keeps it.
+    f->SetTextWithoutNotify(f->text());
+    h.Step();
+    EXPECT_EQ(f->textComponent->text, c.shown) << c.what;
+    f->object().SetActive(false);
+  }
+}
+
+TEST_F(InputFieldTest, ALongLineScrollsInsideTheFieldAndFollowsTheCaret) {
+  InputField* f = MakeField("Email", {0, 0}, InputField::ContentType::Standard);
+  h.Step();
+  const std::string text = "a.very.long.address.that.never.fits@example-domain.com";
+  f->SetText(text);
+  h.Step();
+  Label* label = f->textComponent.Get();
+  float width = label->object().GetComponent<RectTransform>()->rect().width;
+  // The end (where the caret is) shows; the beginning scrolled out.
+  EXPECT_LE(label->PreferredSize(0).x, width);
+  EXPECT_LT(label->text.size(), text.size());
+  EXPECT_EQ(text.substr(text.size() - label->text.size()), label->text);
+  // Home brings the beginning back.
+  ASSERT_TRUE(TypeInto(world(), *f, text));
+  f->ActivateInputField();
+  h.Step();
+  Key(kivo::Key::Home);
+  h.Step();
+  EXPECT_EQ(text.substr(0, label->text.size()), label->text);
+  EXPECT_LE(label->PreferredSize(0).x, width);
+  EXPECT_EQ(f->text(), text);
+}
+
 }  // namespace
 }  // namespace kivo::ui::test
