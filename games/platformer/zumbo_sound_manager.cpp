@@ -28,6 +28,10 @@ void StoreInt(std::string_view key, int value) {
 
 void ZumboSoundManager::Awake() {
   if (!ClaimInstance()) return;
+  // Records are named after their clips before anything in the scene can ask for one.
+  for (auto* list : {&musicSounds, &sfxSounds})
+    for (auto& s : *list)
+      if (s.clip) s.name = s.clip->name;
   // The manager outlives the scene that brought it: every later scene rebinds the channels
   // it finds there, and the main screen ends the platformer's sound.
   sceneListener_ = world().AddSceneLoadedListener([this](const std::string& scene) {
@@ -57,9 +61,6 @@ void ZumboSoundManager::Start() {
     if (auto* source = music->GetComponent<AudioSource>()) musicSource.Reset(source);
   if (Object* player = world().FindWithTag("Player"))
     if (auto* source = player->GetComponent<AudioSource>()) enemySfxSource.Reset(source);
-  for (auto* list : {&musicSounds, &sfxSounds})
-    for (auto& s : *list)
-      if (s.clip) s.name = s.clip->name;
   if (musicSource && !musicSource->clip) PlayMusic("Theme");
 
   if (StoredInt(keys::kMusicToggle) == 1) {
