@@ -18,7 +18,8 @@ std::string FallingObstacle::DidLoadLayout() {
   return {};
 }
 
-void FallingObstacle::Start() {
+// Hung before the first physics step, which comes before any Start.
+void FallingObstacle::Awake() {
   if (object().parent()) body.Reset(object().parent()->GetComponent<Rigidbody2D>());
   if (body) body->gravityScale = 0;
 }

@@ -23,7 +23,7 @@ class FallingObstacle : public Component {
     v.Field("newGravity", newGravity);
   }
   std::string DidLoadLayout() override;
-  void Start() override;
+  void Awake() override;
   void Update() override;
   void OnTriggerEnter2D(const Contact2D& c) override;
 };
