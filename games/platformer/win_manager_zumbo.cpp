@@ -43,6 +43,9 @@ Task<> WinManagerZumbo::EndRun() {
   }
   co_await NextFrame{};
   world().time().timeScale = 1;
+  // A run opened directly (a script, a test) may have had its lobby stored after it started.
+  if (endSessionSceneName.empty() && store)
+    endSessionSceneName = store->GetString(keys::kEndSessionSceneName);
   if (endSessionSceneName.empty()) {
     log::Error("WinManagerZumbo: no endSessionSceneName stored; the run has no lobby to return to");
     co_return;
