@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/game_session.h"
+#include "core/offline_queues.h"
 #include "core/store_keys.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
@@ -41,7 +43,25 @@ Task<> WinManagerZumbo::EndRun() {
     store->SetString(keys::kMeterCount, std::to_string(myScoreManager->meterCount));
     store->Save();
   }
-  co_await NextFrame{};
+  // The best goes through the durable score queue: a failed send or a killed app keeps it
+  // for the next pass, and the backend keeps the maximum, so a repeat is harmless.
+  const int best = store ? store->GetInt(keys::kHighScore) : 0;
+  const std::string body = R"({"details": {"highScore": )" + std::to_string(best) + "}}";
+  log::Info(body);
+  log::Info(GameSession::ReportAddress());
+  if (GameSession::QueueReport(body)) {
+    // A few seconds at most for the queue to deliver it; the lobby opens either way.
+    const double until = world().time().RealtimeSinceStartup() + kReportWaitSeconds;
+    co_await WaitUntil{[this, until] {
+      return ScoreQueue::Empty() || world().time().RealtimeSinceStartup() >= until;
+    }};
+    if (ScoreQueue::Empty())
+      log::Info("Received data: the score report was delivered");
+    else
+      log::Info("Error occurred while retrieving data.");
+  } else {
+    co_await NextFrame{};
+  }
   world().time().timeScale = 1;
   // A run opened directly (a script, a test) may have had its lobby stored after it started.
   if (endSessionSceneName.empty() && store)

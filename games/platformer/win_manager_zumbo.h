@@ -1,6 +1,6 @@
 #pragma once
-// The end of a run: the results are stored for the lobby's results screen and the lobby the
-// run came from is loaded. A run ends once.
+// The end of a run: the results are stored for the lobby's results screen, the best score is
+// queued for the session's room, and the lobby the run came from is loaded. A run ends once.
 #include <string>
 
 #include "engine/runtime/component.h"
@@ -13,6 +13,7 @@ class ScoreManagerZumbo;
 class WinManagerZumbo : public Component {
   KIVO_COMPONENT(WinManagerZumbo)
  public:
+  static constexpr double kReportWaitSeconds = 3;
   // Consumed by the next lobby that opens: it shows the results.
   static inline bool showEndSession = false;
 

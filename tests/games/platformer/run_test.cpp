@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game_session.h"
+#include "core/offline_queues.h"
 #include "core/store_keys.h"
 #include "engine/audio/audio_source.h"
 #include "engine/runtime/layers.h"
@@ -147,8 +149,11 @@ TEST_F(RunTest, ASeedAndTapsReplayARunFrameByFrameAndAnotherSeedBuildsAnotherTow
   EXPECT_TRUE(differs);
 }
 
-TEST_F(RunTest, ARunEndsOnceStoresItsResultsAndTheLobbyShowsThem) {
+TEST_F(RunTest, ARunEndsOnceQueuesItsBestForItsRoomAndTheLobbyShowsTheResults) {
   GameRandom::Shared().Seed(5);
+  Room room;
+  room.id = "room-7";
+  ASSERT_TRUE(GameSession::Begin(room, ParticipationMethod::KivoCoins));
   store().SetString(keys::kEndSessionSceneName, "zumbo");
   store().SetInt(keys::kHighScore, 0);
   ASSERT_TRUE(h->LoadScene("zumbo1"));
@@ -179,6 +184,12 @@ TEST_F(RunTest, ARunEndsOnceStoresItsResultsAndTheLobbyShowsThem) {
   EXPECT_EQ(store().GetInt(keys::kHighScore), 40);
   EXPECT_TRUE(h->Find("Canvas/Results")->activeSelf());
   EXPECT_FALSE(WinManagerZumbo::showEndSession) << "the lobby consumes the results";
+  // One report, kept in the durable queue until the backend has it.
+  auto queued = ScoreQueue::Read();
+  ASSERT_EQ(queued.size(), 1u);
+  EXPECT_EQ(queued[0].roomId, "room-7");
+  EXPECT_EQ(queued[0].body, R"({"details": {"highScore": 40}})");
+  GameSession::End();
 }
 
 TEST_F(RunTest, TheTutorialNeverEndsARunAndLeavingItClearsItsFlag) {
