@@ -57,6 +57,8 @@ struct SpriteSheetRef {
   const SpriteSheet* operator->() const { return sheet.get(); }
   static bool FromLayout(const nlohmann::json& j, SpriteSheetRef& out, LayoutBuild& build,
                          std::string& error);
+  // Written as its file, so a layout that names a sheet is not taken for one at the default.
+  const std::string& DumpValue() const { return path; }
   template <class V>
   void Fields(V&) {}
 };
