@@ -158,9 +158,16 @@ TEST(LabelFit, EveryLabelOfEveryScreenAndTemplateFitsInEveryLanguage) {
         failures += std::string(code) + " " + name + ": does not instantiate\n";
       } else {
         h.Frames(2);
-        ShowAll(*root);
+        // A template may remove itself once it runs (a game piece out of view): what is left
+        // under the canvas is what is checked.
+        auto left = [&] {
+          std::vector<Object*> out;
+          for (auto& c : canvas->children()) out.push_back(c.get());
+          return out;
+        };
+        for (Object* c : left()) ShowAll(*c);
         h.Frames(2);
-        failures += Misfits(*root, std::string(code) + " " + name);
+        for (Object* c : left()) failures += Misfits(*c, std::string(code) + " " + name);
       }
       h.world().Destroy(canvas);
       h.Step();
