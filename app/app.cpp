@@ -12,6 +12,7 @@
 #include "app/presentation.h"
 #include "core/constants.h"
 #include "core/limit_fps.h"
+#include "core/quit_confirmation.h"
 #include "core/settings_keys.h"
 #include "core/store_keys.h"
 #include "engine/automation/driver.h"
@@ -159,6 +160,8 @@ int RunApp(const AppOptions& o) {
     const double frameSeconds = frameSecondsNow();
     if (virtualClock) virtualClock->Advance(frameSeconds);
     world.Step();
+    // The player answered the quit question: the run ends as a closed window would end it.
+    if (QuitConfirmation::QuitRequested()) break;
     presentation->Present();
     // The frame's saves share one commit, made before the next frame moves any transfer.
     store.EndFrame();
