@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/random.h"
 #include "games/quiz/question_source.h"
 
@@ -22,6 +23,7 @@ namespace kivo {
 
 // Where a button sits and which way it flies out; Disabled once eliminated.
 enum class States { Up = 0, Down = 1, Right = 2, Left = 3, Disabled = 4 };
+KIVO_ENUM_NAMES(States, Up, Down, Right, Left, Disabled)
 
 // What the flow knows of one answer button (`Answer_Proprety` on screen).
 struct AnswerSlot {
