@@ -55,7 +55,11 @@ std::string QuizzManager::WantedSource() const {
 
 void QuizzManager::Start() {
   std::vector<States> layout;
-  for (auto& b : Buttons) layout.push_back(b->myState);
+  for (auto& b : Buttons) {
+    layout.push_back(b->myState);
+    // The buttons answer to the screen's controller; a template need not know its path.
+    b->myQuizzManager = Ref<QuizzManager>(this);
+  }
   flow_ = std::make_unique<QuestionFlow>(layout, GameRandom::Shared().Stream("quiz answers"));
   countdown_.timeRemaining = timeRemaining;
   SetActive(winCanvas, false);
