@@ -330,7 +330,10 @@ void QuizzManager::Finish() {
 void QuizzManager::QuitQuizz() {
   if (!flow_) return;
   countdown_.Stop();
+  // A quiz left early counts what it earned and moves the level on, as a finished one does;
+  // one already reported is not reported again.
   Finish();
+  world().LoadScene(std::string(isEndlessBrainko ? "EndlessBrainko" : "Levels"));
 }
 
 }  // namespace kivo
