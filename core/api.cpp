@@ -120,7 +120,8 @@ Task<> CallText(RequestForm form, std::string url, std::string body, ApiCallback
               });
 }
 
-ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
+ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body,
+                        std::vector<net::HttpHeader> extraHeaders = {}) {
   auto state = std::make_shared<ApiAnswer::State>();
   if (form.overlay != RequestForm::kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
   World* world = World::Current();
@@ -129,12 +130,13 @@ ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
     state->ended = true;
     return ApiAnswer(state);
   }
-  net::HttpClient::For(*world).Send(Build(form, std::move(url), std::move(body)),
-                                    [state](const HttpResponse& r) {
-                                      if (!r.ok) log::Error("Error: " + r.error);
-                                      if (r.ok) state->text = r.body;
-                                      state->ended = true;
-                                    });
+  net::HttpRequest request = Build(form, std::move(url), std::move(body));
+  for (auto& h : extraHeaders) request.headers.push_back(std::move(h));
+  net::HttpClient::For(*world).Send(std::move(request), [state](const HttpResponse& r) {
+    if (!r.ok) log::Error("Error: " + r.error);
+    if (r.ok) state->text = r.body;
+    state->ended = true;
+  });
   return ApiAnswer(state);
 }
 
@@ -231,6 +233,11 @@ ApiAnswer Api::GetDataWithLoadingAsync(std::string _uri) {
 
 ApiAnswer Api::GetDataAsync(std::string _uri) {
   return SendAwaitable(FormOf(ApiOp::GetDataAsync), std::move(_uri), {});
+}
+
+ApiAnswer Api::GetDataWithHeadersAsync(std::string _uri,
+                                       std::vector<net::HttpHeader> extraHeaders) {
+  return SendAwaitable(FormOf(ApiOp::GetDataAsync), std::move(_uri), {}, std::move(extraHeaders));
 }
 
 ApiAnswer Api::GetDataWithoutTokenAsync(std::string _uri) {

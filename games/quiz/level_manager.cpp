@@ -124,7 +124,9 @@ Task<> LevelManager::FetchSet(bool partner) {
   const std::string which = partner ? room_->partnerId : language;
   const std::string url = Join({Constants::ip, quizzDataurl, which, "/", nbOfQuestions});
   log::Info(url);
-  ApiAnswer request = Api::GetDataAsync(url);
+  // A partner's path names no language: the header asks for the player's.
+  ApiAnswer request = partner ? Api::GetDataWithHeadersAsync(url, {{"Accept-Language", language}})
+                              : Api::GetDataAsync(url);
   ApiText answer = co_await request;
   if (!answer) {
     log::Error("Error occurred while retrieving data.");

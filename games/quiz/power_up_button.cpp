@@ -16,7 +16,9 @@ std::string myButtonPropreties::DidLoadLayout() {
   return {};
 }
 
-void myButtonPropreties::Start() { InitializeButton(); }
+void myButtonPropreties::Start() {
+  InitializeButton();
+}
 
 void myButtonPropreties::InitializeButton() {
   LocalStore* store = LocalStore::Current();

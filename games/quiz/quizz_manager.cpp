@@ -85,7 +85,14 @@ Task<> QuizzManager::FetchAndOpen() {
         source.substr(source.find(':') + 1);  // the language code or the partner id
     const std::string url = Join({Constants::ip, quizzDataurl, which, "/", nbOfQuestions});
     log::Info(url);
-    ApiAnswer request = Api::GetDataWithLoadingAsync(url);
+    // A partner's path names no language: the header asks for the player's.
+    LocalStore* store = LocalStore::Current();
+    const std::string language =
+        QuestionsLanguageCode(store ? store->GetString(keys::kQuestionsLanguage) : "",
+                              text::Localization::Shared().SelectedCode());
+    ApiAnswer request = isPartnerLevel
+                            ? Api::GetDataWithHeadersAsync(url, {{"Accept-Language", language}})
+                            : Api::GetDataWithLoadingAsync(url);
     ApiText answer = co_await request;
     if (!answer) {
       log::Error("Error occurred while retrieving data.");
