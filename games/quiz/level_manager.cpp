@@ -142,22 +142,49 @@ Task<> LevelManager::FetchSet(bool partner) {
 }
 
 Task<> LevelManager::LoadLeaderboard() {
-  LeaderBoardData& board = myLeaderboardData();
-  board.Clear();
+  myLeaderboardData().Clear();
+  const int size = myPaginationSystem ? myPaginationSystem->paginationSize : paginationSize;
+  Task<bool> first = LoadPage(LeaderBoardData::kFirstPage, size);
+  const bool more = co_await first;
+  if (!myPaginationSystem) co_return;
+  if (more) {
+    myPaginationSystem->pageNumber = LeaderBoardData::kFirstPage + 1;
+  } else {
+    myPaginationSystem->SwitchOff();
+  }
+}
+
+Task<> LevelManager::FetchNextPage(PaginationSystem& paging) {
+  Ref<PaginationSystem> keep(&paging);
+  Task<bool> page = LoadPage(paging.pageNumber, paging.paginationSize);
+  const bool more = co_await page;
+  if (!keep) co_return;
+  if (more) {
+    keep->pageNumber += 1;
+  } else {
+    // A failed page, or one past the end: no further page, and the rows shown stay.
+    keep->SwitchOff();
+  }
+}
+
+Task<bool> LevelManager::LoadPage(int page, int size) {
+  if (!room_) co_return false;
   const std::string url = Join({Constants::ip, leadearBoardUrl, room_->id,
-                                "?page=", std::to_string(LeaderBoardData::kFirstPage),
-                                "&size=", std::to_string(paginationSize)});
+                                "?page=", std::to_string(page), "&size=", std::to_string(size)});
   log::Info(url);
   ApiAnswer request = Api::GetDataAsync(url);
   ApiText answer = co_await request;
   if (!answer) {
     log::Error("Error occurred while retrieving data.");
-    co_return;
+    co_return false;
   }
-  if (board.AddPage(*answer, true) == LeaderBoardData::PageResult::Unreadable) co_return;
+  LeaderBoardData& board = myLeaderboardData();
+  const auto result = board.AddPage(*answer, page == LeaderBoardData::kFirstPage);
+  if (result != LeaderBoardData::PageResult::Rows) co_return false;
   board.SetRanks();
   SpawnData();
   FillUserPlaceHolder();
+  co_return true;
 }
 
 namespace {

@@ -17,6 +17,8 @@
 
 #include "core/catalogue.h"
 #include "core/leader_board_data.h"
+#include "core/page_source.h"
+#include "core/pagination_system.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/layout.h"
 #include "engine/ui/image.h"
@@ -27,7 +29,7 @@
 
 namespace kivo {
 
-class LevelManager : public Component {
+class LevelManager : public PageSource {
   KIVO_COMPONENT(LevelManager)
  public:
   std::vector<Ref<Level>> levels;
@@ -48,6 +50,9 @@ class LevelManager : public Component {
   std::string nbOfQuestions = "11";
   std::string leadearBoardUrl = "/app/room/leaderboard/";
   int paginationSize = 20;
+  // Further leaderboard pages as the list is scrolled to its end (its myLeaderboardManager is
+  // this screen's LevelManager, isLeaderboard set).
+  Ref<PaginationSystem> myPaginationSystem;
   // The current rooms' list, asked again when the room is not known yet (just paid for) or when
   // refreshCurrentGames asks for fresh progress; the wait for it is bounded.
   Ref<FillCurrentGames> fillgames;
@@ -73,11 +78,16 @@ class LevelManager : public Component {
     v.Field("nbOfQuestions", nbOfQuestions);
     v.Field("leadearBoardUrl", leadearBoardUrl);
     v.Field("paginationSize", paginationSize);
+    v.Field("myPaginationSystem", myPaginationSystem);
     v.Field("fillgames", fillgames);
     v.Field("refreshCurrentGames", refreshCurrentGames);
     v.Field("catalogueWaitSeconds", catalogueWaitSeconds);
   }
   void Start() override;
+
+  double PageWait() const override { return 0.5; }
+  bool ShowsLoadingRow() const override { return false; }
+  Task<> FetchNextPage(PaginationSystem& paging) override;
 
   // The quiz's leaderboard, kept for the run.
   static LeaderBoardData& myLeaderboardData();
@@ -91,6 +101,8 @@ class LevelManager : public Component {
   void UpdateGiftPanel();
   Task<> FetchSet(bool partner);
   Task<> LoadLeaderboard();
+  // One page of the leaderboard; false when paging should end (failure, or nothing more).
+  Task<bool> LoadPage(int page, int size);
   void SpawnData();
   void FillUserPlaceHolder();
 

@@ -44,6 +44,19 @@ constexpr std::string_view kLevelsScene = R"({"roots": [
     {"name": "P", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"},
       {"type": "Level", "isPartnerLevel": true, "myButton": "@.#Button"}]}]}]})";
 
+constexpr std::string_view kLeaderboardScene = R"({"roots": [
+  {"name": "Levels", "components": [{"type": "LevelManager",
+    "leaderboardTemplate": "@prefab:QuizLeaderRow", "layoutGroup": "@Canvas/Scroll/Viewport/Content",
+    "userPlaceHolder": "@Canvas/Pinned", "myPaginationSystem": "@Canvas/Scroll#PaginationSystem"}]},
+  {"name": "Canvas", "components": [{"type": "RectTransform"}, {"type": "Canvas"}], "children": [
+    {"name": "Scroll", "components": [{"type": "RectTransform"},
+      {"type": "ScrollRect", "content": "@./Viewport/Content", "viewport": "@./Viewport#RectTransform", "horizontal": false},
+      {"type": "PaginationSystem", "myScroll": "@.#ScrollRect", "content": "@./Viewport/Content",
+       "isLeaderboard": true, "myLeaderboardManager": "@Levels#LevelManager", "paginationSize": 2}],
+     "children": [{"name": "Viewport", "components": [{"type": "RectTransform"}], "children": [
+       {"name": "Content", "components": [{"type": "RectTransform"}, {"type": "VerticalLayoutGroup"}]}]}]},
+    {"name": "Pinned", "prefab": "QuizLeaderRow"}]}]})";
+
 class LevelScreenTest : public ::testing::Test {
  protected:
   LevelScreenTest() {
@@ -108,6 +121,46 @@ TEST_F(LevelScreenTest, TheLevelScreenShowsTheRoomOfTheQuiz) {
   // Pressing the open level chooses it and opens the quiz.
   h.Find("Canvas/L2")->GetComponent<ui::Button>()->Press();
   EXPECT_EQ(QuizzManager::myLevel, 2);
+}
+
+TEST_F(LevelScreenTest, TheLeaderboardPagesFromZeroAndAnEmptyPageEndsPagingKeepingTheRows) {
+  h.store().SetString(keys::kRoomId, "r1");
+  auto room = std::make_shared<RoomWithScoreData>();
+  room->id = "r1";
+  room->isPlayed = true;
+  room->scoreData = ScoreData{2, 10, 10, 0};
+  QuizzManager::currentRoom = room;
+  const std::string path = "/app/room/leaderboard/r1";
+  server.On(
+      "GET", path,
+      {.body = R"({"leaderboard": [{"nickName": "a", "score": 9}, {"nickName": "b", "score": 8}],
+      "currentPlayerRank": {"rank": 3, "nickName": "me", "score": 5}})"});
+  Load(kLeaderboardScene);
+  auto* content = h.Find("Canvas/Scroll/Viewport/Content");
+  ASSERT_TRUE(h.WaitFor([&] { return content->childCount() == 2; }));
+  EXPECT_EQ(server.RequestsTo(path)[0].query, "page=0&size=2");
+  // The player's row is not loaded yet: pinned.
+  EXPECT_TRUE(h.Find("Canvas/Pinned")->activeSelf());
+
+  auto* levels = h.Find("Levels")->GetComponent<LevelManager>();
+  auto* paging = h.Find("Canvas/Scroll")->GetComponent<PaginationSystem>();
+  EXPECT_EQ(paging->pageNumber, 1);
+  server.On(
+      "GET", path,
+      {.body = R"({"leaderboard": [{"nickName": "me", "score": 5}], "currentPlayerRank": null})"});
+  levels->StartTask(levels->FetchNextPage(*paging));
+  ASSERT_TRUE(h.WaitFor([&] { return paging->pageNumber == 2; }));
+  h.Frames(2);
+  EXPECT_EQ(content->childCount(), 3u);
+  EXPECT_EQ(server.RequestsTo(path).back().query, "page=1&size=2");
+  EXPECT_FALSE(h.Find("Canvas/Pinned")->activeSelf());  // the own row is in the list
+
+  server.On("GET", path, {.body = R"({"leaderboard": [], "currentPlayerRank": null})"});
+  levels->StartTask(levels->FetchNextPage(*paging));
+  ASSERT_TRUE(h.WaitFor([&] { return paging->switchedOff(); }));
+  h.Frames(2);
+  EXPECT_EQ(content->childCount(), 3u);
+  EXPECT_EQ(LevelManager::myLeaderboardData().usersData.size(), 3u);
 }
 
 TEST_F(LevelScreenTest, ARoomFoundNowhereLeavesTheScreenEmptyWithoutACrash) {
