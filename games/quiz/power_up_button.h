@@ -6,7 +6,8 @@
 // Layout: {"type": "myButtonPropreties", "BonusName": "Fifty/Fifty", "BonusCost": 40,
 //          "ClaimedSprite": "@./Owned", "myCostText": "@./Cost#Label", "myBuyButton": "@.#Button",
 //          "noMoneyText": "@Canvas/NoMoney"}
-//         with the buy control's onClick bound to {"target": "@.#myButtonPropreties", "op": "BuyPowerUp"}
+//         with the buy control's onClick bound to {"target": "@.#myButtonPropreties", "op":
+//         "BuyPowerUp"}
 #include <string>
 
 #include "engine/runtime/component.h"

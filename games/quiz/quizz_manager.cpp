@@ -15,6 +15,7 @@
 #include "engine/text/localization.h"
 #include "games/quiz/answer_proprety.h"
 #include "games/quiz/power_ups.h"
+#include "games/quiz/sound_manager_brainko.h"
 
 namespace kivo {
 
@@ -24,6 +25,11 @@ namespace {
 
 void SetActive(Ref<Object>& o, bool active) {
   if (o) o->SetActive(active);
+}
+
+// The run's quiz sound player, when a screen brought one.
+SoundManagerBrainko* Sound() {
+  return SoundManagerBrainko::instance;
 }
 
 }  // namespace
@@ -194,6 +200,7 @@ void QuizzManager::Judge(Verdict verdict, int pressed) {
     case Verdict::Right:
       for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) Colour(i, neutralAnswerColor);
       Colour(correct, correctAnswerColor);
+      if (Sound()) Sound()->PlayCorrectAnswerSound();
       StartTask(NextQuizz(true));
       return;
     case Verdict::Forgiven:
@@ -208,6 +215,7 @@ void QuizzManager::Judge(Verdict verdict, int pressed) {
       Colour(correct, correctAnswerColor);
       Colour(pressed, wrongAnswerColor);
       log::Info("wrong answer");
+      if (Sound()) Sound()->PlayWrongAnswerSound();
       StartTask(NextQuizz(false));
       return;
     case Verdict::TimeOut:
@@ -221,6 +229,7 @@ Task<> QuizzManager::ForgiveLater(int button) {
   co_await WaitSeconds{0.5};
   flow_->EndSecondChanceWait();
   Colour(button, initialAnswerColor);
+  if (Sound()) Sound()->PlayWrongAnswerSound();
   ShowAnswers();
 }
 
@@ -229,6 +238,7 @@ Task<> QuizzManager::NextQuizz(bool hasWon) {
   if (hasWon) {
     const int points = TimeScore(countdown_.remainingTime, scoreMultiplier_);
     myScore_ += points;
+    if (Sound()) Sound()->PlayScoreSound();
     ShowLabel(scoreText, std::to_string(myScore_));
   }
   SetActive(screenBlocker, true);
@@ -254,6 +264,7 @@ bool QuizzManager::UsePowerUp(const char* name, Ref<ui::Button>& control) {
   if (!store || !flow_ || flow_->Over() || flow_->Judged()) return false;
   if (!PowerUpOwnership::UseUp(*store, name)) return false;
   if (control) control->SetInteractable(false);
+  if (Sound()) Sound()->PlayPowerupSound();
   return true;
 }
 
@@ -330,6 +341,7 @@ void QuizzManager::Finish() {
   if (!r) return;
   report_ = r;
   store->Save();
+  if (Sound()) Sound()->PlayWinQuizzSound();
   SetActive(winCanvas, true);
   ShowLabel(WinScore, std::to_string(r->resultsFigure));
 }

@@ -7,6 +7,7 @@
 #include "games/quiz/power_up_button.h"
 #include "games/quiz/power_ups.h"
 #include "games/quiz/quizz_manager.h"
+#include "games/quiz/sound_manager_brainko.h"
 #include "rooms/money_manager.h"
 #include "tests/support/harness.h"
 #include "tests/support/scripted_server.h"
@@ -168,6 +169,31 @@ TEST_F(LevelScreenTest, ARoomFoundNowhereLeavesTheScreenEmptyWithoutACrash) {
   Load(kLevelsScene);
   EXPECT_TRUE(h.log().Contains("The level screen has no room to show"));
   EXPECT_FALSE(h.Find("Canvas/L1")->activeSelf());
+}
+
+}  // namespace kivo::test
+
+namespace kivo::test {
+
+TEST(SoundManagerBrainkoTest, EffectsOffSilenceEveryEffectTheScoreIncluded) {
+  Harness h;
+  for (int sfx : {0, 1}) {
+    h.store().SetInt(keys::kSfxToggle, sfx);
+    std::string error;
+    Object* root = h.LoadLayout(
+        R"({"name": "Sound", "prefab": "SoundManagerBrainko", "components": [{"type": "SoundManagerBrainko"}]})",
+        &error);
+    ASSERT_NE(root, nullptr) << error;
+    h.Frames(1);
+    auto* sound = root->GetComponent<SoundManagerBrainko>();
+    ASSERT_EQ(SoundManagerBrainko::instance, sound);
+    sound->PlayScoreSound();
+    sound->PlayCorrectAnswerSound();
+    EXPECT_EQ(root->Find("Sfx2")->GetComponent<AudioSource>()->isPlaying(), sfx == 1) << sfx;
+    EXPECT_EQ(root->Find("Sfx")->GetComponent<AudioSource>()->isPlaying(), sfx == 1) << sfx;
+    h.world().Destroy(root);
+    h.Frames(1);
+  }
 }
 
 }  // namespace kivo::test
