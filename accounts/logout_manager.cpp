@@ -4,6 +4,8 @@
 
 #include "core/api.h"
 #include "core/endpoints.h"
+#include "core/constants.h"
+#include "core/internet_connection_manager.h"
 #include "core/my_scene_manager.h"
 #include "core/store_keys.h"
 #include "engine/platform/google_sign_in.h"
@@ -42,6 +44,17 @@ void LogoutManager::WipeStore() {
 }
 
 void LogoutManager::Logout() {
+  // Unsent scores and coin changes get one bounded chance to leave before the wipe.
+  Ref<LogoutManager> self(this);
+  InternetConnectionManager::FlushThen([self] {
+    if (LogoutManager* manager = self.Get())
+      manager->SignOutNow();
+    else
+      WipeStore();
+  });
+}
+
+void LogoutManager::SignOutNow() {
   RemoveEndingObjects(world());
   WipeStore();
   if (GoogleSignIn::Exists()) GoogleSignIn::Current().SignOut();

@@ -27,6 +27,8 @@ class LogoutManager : public SignOut {
   void Awake() override;
 
   void Logout() override;
+  // The sign-out itself, once the unsent items had their chance.
+  void SignOutNow();
   void HandleLogout(const std::string& answer, bool succeeded);
 
   // The store wipe alone: everything but "firstTimeUser", "firsTimeZumbo" and "tutoBrainko".

@@ -10,17 +10,18 @@
 #include <thread>
 
 #include "app/presentation.h"
-#include "core/settings_keys.h"
 #include "core/constants.h"
 #include "core/limit_fps.h"
+#include "core/settings_keys.h"
 #include "core/store_keys.h"
-#include "engine/text/localization.h"
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/reachability.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
+#include "engine/text/localization.h"
 
 namespace kivo {
 
@@ -86,6 +87,13 @@ int RunApp(const AppOptions& o) {
   }
 
   Platform::SetDataDir(dataDir);
+  // The no-connection panel follows whether the backend's host takes a connection.
+  {
+    std::string host;
+    int port = 0;
+    if (TcpReachability::HostPortOf(Constants::ip, host, port))
+      Platform::Set(std::make_unique<TcpReachability>(host, port));
+  }
   LocalStore store(dataDir);
   LocalStore::Install(&store);
   World world;

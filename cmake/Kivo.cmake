@@ -1,6 +1,16 @@
 # Project-wide compile settings and helpers.
-# GCC 12 reports false overlaps in inlined string concatenation at -O3 (-Wrestrict).
-set(KIVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+set(KIVO_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+# GCC 12 reports false overlaps in inlined string concatenation at -O3 (-Wrestrict); clang
+# (the fuzz build) has no such warning and refuses the unknown flag.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND KIVO_WARNINGS -Wno-restrict)
+  # GCC 12's optimised builds also report false overflows and out-of-bounds copies inside
+  # libstdc++'s inlined std::string concatenation ("text" + std::to_string(n)); the
+  # unoptimised sanitizer build, which the tests run, keeps both warnings as errors.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13 AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    list(APPEND KIVO_WARNINGS -Wno-stringop-overflow -Wno-array-bounds)
+  endif()
+endif()
 
 if(KIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

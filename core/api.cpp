@@ -296,4 +296,50 @@ void Api::RemoveLoadingOverlay() {
   loadingImageInstance.Reset(nullptr);
 }
 
+// ---- Requests with extra headers and the status ----
+
+Future<ApiReply> Api::SendWithHeaders(std::string_view method, std::string url, std::string body,
+                                      std::string bearer,
+                                      std::vector<std::pair<std::string, std::string>> headers) {
+  FutureSource<ApiReply> source;
+  World* world = World::Current();
+  if (!world) {
+    log::Error("Error: No world to send the request from");
+    source.Resolve({});
+    return source.GetFuture();
+  }
+  net::HttpRequest request;
+  request.method = method == "POST"  ? HttpMethod::Post
+                   : method == "GET" ? HttpMethod::Get
+                                     : HttpMethod::Put;
+  request.url = std::move(url);
+  request.headers.push_back({"Content-Type", "application/json"});
+  request.headers.push_back({"Authorization", "Bearer " + bearer});
+  for (auto& [name, value] : headers) request.headers.push_back({name, value});
+  if (request.method != HttpMethod::Get) request.body = std::move(body);
+  net::HttpClient::For(*world).Send(std::move(request), [source](const HttpResponse& r) mutable {
+    if (!r.ok) log::Error("Error: " + r.error);
+    // A transfer cut after its status line is no answer.
+    long status = r.ok || r.status >= 400 ? r.status : 0;
+    source.Resolve({.status = status, .body = r.body});
+  });
+  return source.GetFuture();
+}
+
+std::string Api::PathSegment(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
 }  // namespace kivo

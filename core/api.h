@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/net/http_client.h"
@@ -37,6 +38,14 @@ class Time;
 // An answer text, or none when the request failed.
 using ApiText = std::optional<std::string>;
 using ApiCallback = std::function<void(ApiText)>;
+
+// The whole outcome of a request sent with SendWithHeaders: the status (0 when no answer came)
+// and the body, also of an error answer.
+struct ApiReply {
+  long status = 0;
+  std::string body;
+  bool Answered() const { return status >= 200 && status < 300; }
+};
 
 // The result of an awaitable operation. Its request is already sent; an awaiting task checks
 // every 200 ms of real time whether it has ended, so the answer is seen at most 200 ms after
@@ -112,6 +121,17 @@ class Api {
   // Removes the overlay now shown, if any, and forgets it.
   static void RemoveLoadingOverlay();
   static bool OverlayShown();
+
+  // ---- Requests with extra headers and the status ----
+  // One request with the JSON content type, "Authorization: Bearer BEARER" (a token the caller
+  // captured, so a request never goes out with another player's token) and HEADERS. Resolves
+  // on the main loop when the transfer ends, without the 200 ms poll of the awaitable
+  // operations above; a transport failure gives status 0. METHOD is "PUT", "POST" or "GET".
+  static Future<ApiReply> SendWithHeaders(std::string_view method, std::string url,
+                                          std::string body, std::string bearer,
+                                          std::vector<std::pair<std::string, std::string>> headers);
+  // TEXT percent-encoded as one path segment (RFC 3986 unreserved characters kept).
+  static std::string PathSegment(std::string_view text);
 };
 
 }  // namespace kivo

@@ -1,9 +1,13 @@
 #include "core/image_cache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "core/settings_keys.h"
 #include "engine/image/image_codec.h"
@@ -78,29 +82,56 @@ std::optional<std::vector<uint8_t>> ImageCache::Read(const fs::path& path, std::
   return ReadFileBytes(path.string(), &error);
 }
 
-bool ImageCache::Write(const fs::path& path, std::span<const uint8_t> bytes, std::string& error) {
-  static std::atomic<uint64_t> counter{0};
+bool ImageCache::MakeFolders(const fs::path& folder, std::string& error) {
+  // Owner-only like the rest of the data folder, whatever the umask: the root and every
+  // level below it that the cache owns. Levels above the root are made but left alone.
+  const fs::path root = Root();
   std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
+  fs::create_directories(folder, ec);
   if (ec) {
     error = ec.message();
     return false;
   }
+  const fs::path relative = folder.lexically_relative(root);
+  if (relative.empty() || *relative.begin() == "..") return true;
+  fs::path level = root;
+  if (::chmod(level.c_str(), 0700) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  for (const fs::path& part : relative) {
+    if (part == ".") continue;
+    level /= part;
+    ::chmod(level.c_str(), 0700);
+  }
+  return true;
+}
+
+bool ImageCache::Write(const fs::path& path, std::span<const uint8_t> bytes, std::string& error) {
+  static std::atomic<uint64_t> counter{0};
+  if (!MakeFolders(path.parent_path(), error)) return false;
   fs::path temp = path;
   temp += ".part" + std::to_string(++counter);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      error = std::string(std::strerror(errno));
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      error = "write failed";
-      fs::remove(temp, ec);
-      return false;
-    }
+  std::error_code ec;
+  // A new file of our own (never a link someone left in the cache), owner-only.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  ::fchmod(fd, 0600);
+  size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
+  if (written != bytes.size() || !closed) {
+    error = "write failed";
+    fs::remove(temp, ec);
+    return false;
   }
   fs::rename(temp, path, ec);
   if (ec) {
@@ -135,8 +166,8 @@ std::optional<std::vector<uint8_t>> ImageCache::PngBytes(std::span<const uint8_t
 }
 
 bool ImageCache::Store(std::span<const uint8_t> downloaded, const fs::path& path,
-                       std::string& error) {
-  std::optional<ImageData> image = DecodeImage(downloaded, &error);
+                       const DecodeLimits& limits, std::string& error) {
+  std::optional<ImageData> image = DecodeImage(downloaded, limits, &error);
   if (!image) {
     error = "the picture does not decode: " + error;
     return false;
@@ -147,12 +178,12 @@ bool ImageCache::Store(std::span<const uint8_t> downloaded, const fs::path& path
 
 void ImageCache::StoreAsync(std::shared_ptr<const std::string> downloaded, fs::path path,
                             std::shared_ptr<Stored> result) {
-  RunOffMainLoop(
-      [bytes = std::move(downloaded), path = std::move(path), result = std::move(result)] {
-        std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-        result->ok = Store(view, path, result->error);
-        result->done.store(true, std::memory_order_release);
-      });
+  RunOffMainLoop([bytes = std::move(downloaded), path = std::move(path), result = std::move(result),
+                  limits = DecodeLimits::FromSettings()] {
+    std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    result->ok = Store(view, path, limits, result->error);
+    result->done.store(true, std::memory_order_release);
+  });
 }
 
 }  // namespace kivo

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/image/image.h"
+#include "engine/image/image_codec.h"
 
 namespace kivo {
 
@@ -49,6 +50,8 @@ class ImageCache {
   static bool Exists(const std::filesystem::path& path);
   static std::optional<std::vector<uint8_t>> Read(const std::filesystem::path& path,
                                                   std::string& error);
+  // Creates FOLDER and its missing levels; those in the cache are made owner-only.
+  static bool MakeFolders(const std::filesystem::path& folder, std::string& error);
   // Creates the folders, writes a temporary file and renames it into place, so a crash
   // never leaves a half-written picture that would count as cached.
   static bool Write(const std::filesystem::path& path, std::span<const uint8_t> bytes,
@@ -68,14 +71,15 @@ class ImageCache {
     bool ok = false;
     std::string error;
   };
-  // Decodes downloaded bytes, turns them into PNG and writes them at PATH on a worker
-  // thread, so that hundreds of start-up pictures neither stall frames nor wait for one
-  // another. Nothing of the world is touched there; the caller polls RESULT from its task.
+  // Decodes downloaded bytes (within the decode limits of the settings, read here), turns
+  // them into PNG and writes them at PATH on a worker thread, so that hundreds of start-up pictures
+  // neither stall frames nor wait for one another. Nothing of the world is touched there; the
+  // caller polls RESULT from its task.
   static void StoreAsync(std::shared_ptr<const std::string> downloaded, std::filesystem::path path,
                          std::shared_ptr<Stored> result);
   // Decoding, encoding and writing in one step (what StoreAsync runs).
   static bool Store(std::span<const uint8_t> downloaded, const std::filesystem::path& path,
-                    std::string& error);
+                    const DecodeLimits& limits, std::string& error);
 };
 
 }  // namespace kivo

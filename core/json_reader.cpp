@@ -1,5 +1,6 @@
 #include "core/json_reader.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "engine/net/http_client.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
+#include "engine/runtime/worker_pool.h"
 
 namespace kivo {
 
@@ -16,9 +18,33 @@ KIVO_REGISTER_COMPONENT(JsonReader)
 
 namespace fs = std::filesystem;
 
-void JsonReader::Awake() { ClaimInstance(); }
+namespace {
 
-void JsonReader::Start() { CleanUpUnusedImages(); }
+// A picture decoded on a worker, within the limits read on the main loop; DONE is set last.
+struct Decoded {
+  std::atomic<bool> done{false};
+  std::optional<ImageData> image;
+};
+
+std::shared_ptr<Decoded> DecodeOffMainLoop(std::shared_ptr<const std::string> bytes) {
+  auto out = std::make_shared<Decoded>();
+  RunOffMainLoop([bytes = std::move(bytes), out, limits = DecodeLimits::FromSettings()] {
+    std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    out->image = DecodeImage(view, limits);
+    out->done.store(true, std::memory_order_release);
+  });
+  return out;
+}
+
+}  // namespace
+
+void JsonReader::Awake() {
+  ClaimInstance();
+}
+
+void JsonReader::Start() {
+  CleanUpUnusedImages();
+}
 
 std::shared_ptr<const Sprite> JsonReader::MakePictureSprite(ImageData image, std::string name) {
   if (image.width <= 0 || image.height <= 0) return nullptr;
@@ -55,8 +81,15 @@ Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback)
       deliver(nullptr);
       co_return;
     }
-    std::optional<ImageData> image = DecodeImage(*bytes);
-    std::shared_ptr<const Sprite> sprite = image ? MakePictureSprite(std::move(*image), name) : nullptr;
+    // Decoded off the main loop: a large picture must not stall frames.
+    std::shared_ptr<Decoded> decoded =
+        DecodeOffMainLoop(std::make_shared<const std::string>(bytes->begin(), bytes->end()));
+    // A named awaitable: GCC 12 may destroy a temporary one twice.
+    WaitUntil cached{[decoded] { return decoded->done.load(std::memory_order_acquire); }};
+    co_await cached;
+    std::optional<ImageData>& image = decoded->image;
+    std::shared_ptr<const Sprite> sprite =
+        image ? MakePictureSprite(std::move(*image), name) : nullptr;
     if (!sprite) {
       log::Error("Failed to create sprite from texture: " + url);
       deliver(nullptr);
@@ -75,8 +108,13 @@ Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback)
     deliver(nullptr);
     co_return;
   }
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size());
-  std::optional<ImageData> image = DecodeImage(bytes);
+  auto body = std::make_shared<const std::string>(std::move(r.body));
+  std::shared_ptr<Decoded> decoded = DecodeOffMainLoop(body);
+  WaitUntil downloaded{[decoded] { return decoded->done.load(std::memory_order_acquire); }};
+  co_await downloaded;
+  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(body->data()), body->size());
+  std::optional<ImageData>& image = decoded->image;
+  // A picture the decoder refuses (too large, inflating past its size) is a failed download.
   if (!image || image->width <= 0) {
     log::Error("Failed to download image from " + url + ": Texture is null.");
     deliver(nullptr);

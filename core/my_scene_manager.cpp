@@ -1,5 +1,6 @@
 #include "core/my_scene_manager.h"
 
+#include "core/internet_connection_manager.h"
 #include "core/main_ui_manager.h"
 #include "core/store_keys.h"
 #include "engine/runtime/log.h"
@@ -25,6 +26,17 @@ void mySceneManager::LoadMainAsGuest() {
     log::Error("No local store: the guest entry needs one.");
     return;
   }
+  // A signed-in player reaches the guest entry when the no-connection panel showed at start:
+  // their unsent results get one bounded chance to leave first.
+  Ref<mySceneManager> self(this);
+  InternetConnectionManager::FlushThen([self] {
+    if (mySceneManager* manager = self.Get()) manager->EnterAsGuest();
+  });
+}
+
+void mySceneManager::EnterAsGuest() {
+  LocalStore* store = LocalStore::Current();
+  if (!store) return;
   int firstTimeUser = store->GetInt(keys::kFirstTimeUser);
   store->DeleteAll();
   store->Save();

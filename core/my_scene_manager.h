@@ -40,6 +40,8 @@ class mySceneManager : public Component {
   void LoadAuth();
   // Wipes the store except "firstTimeUser" and opens the main screen.
   void LoadMainAsGuest();
+  // The guest entry itself, once the unsent items had their chance.
+  void EnterAsGuest();
   void LoadMainPlayToEarn();
   void SetSondageState(bool state) { _sondage = state; }
   // Opens a screen by name: a guest asking for the profile gets the guest panel instead, and

@@ -166,8 +166,9 @@ void SplashScreenManager::LoadImageAndSaveInDisk(const std::string& pictureUrl, 
                "\" has no usable file name; it is not fetched.");
     return;
   }
-  std::error_code ec;
-  std::filesystem::create_directories(path->parent_path(), ec);
+  std::string error;
+  if (!ImageCache::MakeFolders(path->parent_path(), error))
+    log::Error("Error: cannot create the folder of " + path->string() + ": " + error);
   if (ImageCache::Exists(*path)) {
     CountImage();
     return;

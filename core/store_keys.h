@@ -39,6 +39,13 @@ inline constexpr StoreKey kRoomIds{"roomIds", Text, "score queue"};
 inline constexpr StoreKey kUserScoreRequests{"userScoreRequests", Text, "score queue"};
 inline constexpr StoreKey kUserKivocoinsHistory{"userKivocoinsHistory", Text, "wallet (coin journal)"};
 inline constexpr StoreKey kKivocoins{"Kivocoins", Integer, "wallet"};
+// The keys of the queued items, beside the product's texts, and the items refused for good.
+inline constexpr StoreKey kUserScoreRequestIds{"userScoreRequestIds", Text, "score queue"};
+inline constexpr StoreKey kUserKivocoinsHistoryIds{"userKivocoinsHistoryIds", Text,
+                                                   "wallet (coin journal)"};
+inline constexpr StoreKey kFailedScoreRequests{"failedScoreRequests", Text, "score queue"};
+inline constexpr StoreKey kFailedKivocoinsHistory{"failedKivocoinsHistory", Text,
+                                                  "wallet (coin journal)"};
 // Device and screens.
 inline constexpr StoreKey kDeviceToken{"deviceToken", Text, "push messaging"};
 inline constexpr StoreKey kFirstTimeUser{"firstTimeUser", Integer, "introduction screens"};
@@ -77,15 +84,60 @@ inline constexpr StoreKey kMusicToggle{"musicToggle", Integer, "sound settings"}
 inline constexpr StoreKey kSfxToggle{"sfxToggle", Integer, "sound settings"};
 inline constexpr StoreKey kVibrationToggle{"vibrationToggle", Integer, "sound settings"};
 
-inline constexpr std::array kAll = {
-    kToken, kTokenVerifMail, kTokenPassword, kClientId, kEmail, kNickname, kFullName,
-    kPhoneNumber, kLocation, kGender, kDateOfBirth, kPhoto, kReferCode, kGiftClaimed, kRoomId,
-    kRoomIds, kUserScoreRequests, kUserKivocoinsHistory, kKivocoins, kDeviceToken,
-    kFirstTimeUser, kGuestSignup, kAppLanguage, kCurrentLanguageIndex, kSavedLanguage,
-    kQuestionsLanguage, kLevel, kCurrentScore, kHighScoreBrainko, kBonusLevelBrainko, kPowerUps,
-    kTutoBrainko, kHighScore, kFirsTimeZumbo, kEndSessionSceneName, kMeterCount, kYoyoCollected,
-    kGemsCollected, kTotalEntries, kDay1, kDay2, kDay3, kDay4, kDay5, kDay6, kDay7, kLastDate,
-    kMusicToggle, kSfxToggle, kVibrationToggle};
+inline constexpr std::array kAll = {kToken,
+                                    kTokenVerifMail,
+                                    kTokenPassword,
+                                    kClientId,
+                                    kEmail,
+                                    kNickname,
+                                    kFullName,
+                                    kPhoneNumber,
+                                    kLocation,
+                                    kGender,
+                                    kDateOfBirth,
+                                    kPhoto,
+                                    kReferCode,
+                                    kGiftClaimed,
+                                    kRoomId,
+                                    kRoomIds,
+                                    kUserScoreRequests,
+                                    kUserKivocoinsHistory,
+                                    kKivocoins,
+                                    kUserScoreRequestIds,
+                                    kUserKivocoinsHistoryIds,
+                                    kFailedScoreRequests,
+                                    kFailedKivocoinsHistory,
+                                    kDeviceToken,
+                                    kFirstTimeUser,
+                                    kGuestSignup,
+                                    kAppLanguage,
+                                    kCurrentLanguageIndex,
+                                    kSavedLanguage,
+                                    kQuestionsLanguage,
+                                    kLevel,
+                                    kCurrentScore,
+                                    kHighScoreBrainko,
+                                    kBonusLevelBrainko,
+                                    kPowerUps,
+                                    kTutoBrainko,
+                                    kHighScore,
+                                    kFirsTimeZumbo,
+                                    kEndSessionSceneName,
+                                    kMeterCount,
+                                    kYoyoCollected,
+                                    kGemsCollected,
+                                    kTotalEntries,
+                                    kDay1,
+                                    kDay2,
+                                    kDay3,
+                                    kDay4,
+                                    kDay5,
+                                    kDay6,
+                                    kDay7,
+                                    kLastDate,
+                                    kMusicToggle,
+                                    kSfxToggle,
+                                    kVibrationToggle};
 
 // Keys that survive a sign-out, and a guest entry.
 inline constexpr std::array kKeptAtSignOut = {kFirstTimeUser, kFirsTimeZumbo, kTutoBrainko};

@@ -1,6 +1,7 @@
 #include "rooms/game_room_manager.h"
 
 #include "core/game_data.h"
+#include "core/game_session.h"
 #include "core/shaped_text.h"
 #include "core/store_keys.h"
 #include "engine/runtime/log.h"
@@ -15,6 +16,7 @@ KIVO_REGISTER_COMPONENT(GameRoomManager)
 void GameRoomManager::ShowRoom(const Room& room, const Game* game, SpriteRef gameLogoArg,
                                SpriteRef partnerLogoArg, SpriteRef productImgArg) {
   const Product prize = room.product.value_or(Product{});
+  room_ = room;
   Fill(std::move(gameLogoArg), std::move(partnerLogoArg), std::move(productImgArg),
        std::to_string(room.registerFeeTicket), std::to_string(room.registerFeeCoin),
        prize.VoucherDescription, prize.description, room.id);
@@ -27,6 +29,15 @@ void GameRoomManager::SetGameRoomData(SpriteRef gameLogoArg, SpriteRef partnerLo
                                       std::string_view partnerDescriptionArg,
                                       std::string_view itemDescriptionArg,
                                       std::string_view gameName, std::string_view _roomId, bool) {
+  GameData* data = gameData ? gameData.Get() : GameData::instance;
+  std::shared_ptr<Room> known = data ? data->FindRoomById(_roomId) : nullptr;
+  if (known) {
+    room_ = *known;
+  } else {
+    room_ = Room{};
+    room_->id = std::string(_roomId);
+    room_->gameName = std::string(gameName);
+  }
   Fill(std::move(gameLogoArg), std::move(partnerLogoArg), std::move(productImgArg), costTicketArg,
        costCoinArg, partnerDescriptionArg, itemDescriptionArg, _roomId);
   ShowGame(nullptr, gameName);
@@ -70,13 +81,21 @@ void GameRoomManager::ShowGame(const Game* game, std::string_view gameName) {
   }
   std::string logoName = gameLogo && gameLogo->sprite ? gameLogo->sprite.path : std::string();
   log::Warning("Game data not found for game logo: " + logoName);
+  // The previous room's scene would take this room's fee and open another game.
+  sceneName.clear();
+}
+
+bool GameRoomManager::HasGameScene() const {
+  return !sceneName.empty() && world().SceneIndex(sceneName) >= 0;
 }
 
 void GameRoomManager::Participate() {
-  if (sceneName.empty()) {
-    log::Warning("No game scene for this room.");
+  if (!HasGameScene()) {
+    log::Warning("No game scene for this room: \"" + sceneName + "\"");
     return;
   }
+  // A room already entered is played again without paying.
+  if (room_) GameSession::Begin(*room_, ParticipationMethod::none);
   world().LoadScene(sceneName);
 }
 

@@ -5,6 +5,7 @@
 //
 // Layout: {"type": "GameRoomManager", "gameLogo": "@./Header/GameLogo#Image",
 //          "productImg": "@./Prize#Image", "costCoin": "@./Fees/Coins#Label", ...}
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,10 +64,15 @@ class GameRoomManager : public Component {
                        std::string_view costTicketArg, std::string_view costCoinArg,
                        std::string_view partnerDescriptionArg, std::string_view itemDescriptionArg,
                        std::string_view gameName, std::string_view _roomId, bool _isPlayed);
-  // Loads the room's game.
+  // Loads the room's game (an empty or unknown scene name loads nothing and says so).
   void Participate();
+  // The room the page shows; none before a card gave one.
+  const Room* room() const { return room_ ? &*room_ : nullptr; }
+  // The scene name names a scene of the build order.
+  bool HasGameScene() const;
 
  private:
+  std::optional<Room> room_;
   void Fill(SpriteRef gameLogoArg, SpriteRef partnerLogoArg, SpriteRef productImgArg,
             std::string_view costTicketArg, std::string_view costCoinArg,
             std::string_view partnerDescriptionArg, std::string_view itemDescriptionArg,

@@ -1,8 +1,12 @@
 #include "rooms/money_manager.h"
 
+#include <algorithm>
+
+#include "core/constants.h"
 #include "core/counter.h"
 #include "core/endpoints.h"
 #include "core/main_ui_manager.h"
+#include "core/offline_queues.h"
 #include "core/store_keys.h"
 #include "core/text_join.h"
 #include "engine/json/escape.h"
@@ -59,6 +63,7 @@ void MoneyManager::LoadMoneyData() {
 }
 
 Task<> MoneyManager::LoadMoneyDataTask() {
+  const uint64_t sent = ++balancesSent_;
   // Named: GCC 12 destroys temporaries of a co_await expression twice.
   ApiAnswer request = Api::GetDataAsync(Address(endpoints::kClient));
   ApiText answer = co_await request;
@@ -69,6 +74,9 @@ Task<> MoneyManager::LoadMoneyDataTask() {
     co_return;
   }
   failedLoads_ = 0;
+  // Balances asked for before a ticket change was answered are older than that answer.
+  if (sent < balancesApplied_) co_return;
+  balancesApplied_ = sent;
   coins = data.balancePoint;
   tickets = data.balanceTicket;
   RefreshCoins(0);
@@ -119,14 +127,14 @@ void MoneyManager::AddCoins(int _amount, std::string_view _description) {
   AppendToJournal(entry);
 }
 
-void MoneyManager::RemoveCoins(int _amount, std::string_view _description) {
+void MoneyManager::RemoveCoins(int _amount, std::string_view _description, std::string journalKey) {
   if (!CanBuyWithCoin(_amount)) return;
   std::string entry = JournalEntry(_amount, false, _description);
   coins -= _amount;
   RefreshCoins(-_amount);
   RefreshCoins(0);
   RefreshTickets(0);
-  AppendToJournal(entry);
+  AppendToJournal(entry, std::move(journalKey));
 }
 
 Task<MoneyManager::JournalReply> MoneyManager::AddCoins(std::string body) {
@@ -159,13 +167,15 @@ void MoneyManager::RemoveTickets(int _amount) {
 
 void MoneyManager::SendTickets(int amount, bool gain) {
   std::string url = Address(endpoints::kClientTickets, StoredText(keys::kClientId));
+  const uint64_t sent = ++balancesSent_;
   StartOnWallet(Api::Put(std::move(url), TicketBody(amount, gain),
-                         [amount, gain](ApiText answer) {
+                         [amount, gain, sent](ApiText answer) {
                            MoneyData data;
                            if (!answer || !ReadMoneyData(*answer, data)) {
                              log::Error(kNoAnswer);
                              return;
                            }
+                           balancesApplied_ = std::max(balancesApplied_, sent);
                            tickets = data.balanceTicket;
                            RefreshTickets(gain ? amount : -amount);
                          }),
@@ -228,15 +238,23 @@ std::string MoneyManager::ConversionBody(int ticketNumber, int kivoCoinNumber) {
                ",\"kivoCoinNumber\":", std::to_string(kivoCoinNumber), "}"});
 }
 
-void MoneyManager::AppendToJournal(const std::string& entry) {
-  LocalStore* store = LocalStore::Current();
-  if (!store) {
-    log::Error("No local store: a coin change could not be journaled.");
+void MoneyManager::AppendToJournal(const std::string& entry, std::string key) {
+  // The entry and its key go to disk in one Save.
+  CoinJournal::Append(entry, std::move(key));
+}
+
+void MoneyManager::TakeJournalAnswer(const std::string& answer) {
+  MoneyData data;
+  if (!ReadMoneyData(answer, data)) {
+    log::Warning("A coin journal answer is not a client record; the balances stay.");
     return;
   }
-  store->SetString(keys::kUserKivocoinsHistory,
-                   store->GetString(keys::kUserKivocoinsHistory) + entry);
-  store->Save();
+  coins = data.balancePoint;
+  tickets = data.balanceTicket;
+  if (LocalStore* store = LocalStore::Current()) {
+    store->SetInt(keys::kKivocoins, data.balancePoint);
+    store->Save();
+  }
 }
 
 bool MoneyManager::ReadMoneyData(const std::string& answer, MoneyData& out) {

@@ -7,18 +7,22 @@
 // Tickets and conversions are server-first: the balance changes only from the backend's answer.
 // Whenever the backend answers with balances, they replace the local ones. A balance load that
 // fails is tried again with a growing pause, and at once when the next screen opens, so one
-// failure does not leave the counters at 0 until a restart.
+// failure does not leave the counters at 0 until a restart. A balance answer to a request sent
+// before a ticket change was answered does not replace that change's balances.
 //
 //   MoneyManager::AddCoins(200, "Profile gift claimed");
 //   if (MoneyManager::CanBuyWithCoin(price)) MoneyManager::RemoveCoins(price, "zumbo
 //   participation");
 //
 // Layout: {"type": "MoneyManager"} on an object of the first screen; a later copy removes itself.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "core/api.h"
 #include "core/endpoints.h"
+#include "core/constants.h"
+#include "core/wallet_link.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/task.h"
 #include "engine/runtime/world.h"
@@ -28,7 +32,7 @@ namespace kivo {
 
 class MainUiManager;
 
-class MoneyManager : public Component, public SingleInstance<MoneyManager> {
+class MoneyManager : public JournalWallet, public SingleInstance<MoneyManager> {
   KIVO_COMPONENT(MoneyManager)
  public:
   // The part of the backend's client record that the wallet reads; absent members read as 0.
@@ -84,10 +88,13 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
 
   static void AddCoins(int _amount, std::string_view _description);
   // Refused silently when the balance does not cover the amount.
-  static void RemoveCoins(int _amount, std::string_view _description);
+  // JOURNALKEY, when given, is the key the entry is journaled with (a participation sent it).
+  static void RemoveCoins(int _amount, std::string_view _description, std::string journalKey = {});
   // Sends one journal entry as it is; takes the balances of the answer and keeps the coin
   // balance under "Kivocoins". The counters are left to the caller.
   static Task<JournalReply> AddCoins(std::string body);
+  // The connection manager's replay: takes the balances of one journal entry's answer.
+  void TakeJournalAnswer(const std::string& answer) override;
 
   static void AddTickets(int _amount);
   // Refused silently when the price is not affordable in tickets.
@@ -109,13 +116,17 @@ class MoneyManager : public Component, public SingleInstance<MoneyManager> {
  private:
   static void RefreshCoins(int amount);
   static void RefreshTickets(int amount);
-  static void AppendToJournal(const std::string& entry);
+  static void AppendToJournal(const std::string& entry, std::string key = {});
   static bool ReadMoneyData(const std::string& answer, MoneyData& out);
   static Task<> LoadMoneyDataTask();
   static void SendTickets(int amount, bool gain);
   static void LoadFailed();
   Task<> RetryLater(double seconds);
   static inline int failedLoads_ = 0;
+  // Balance requests in the order they were sent, and the newest whose answer was applied:
+  // an answer to an older request never replaces a newer one's.
+  static inline uint64_t balancesSent_ = 0;
+  static inline uint64_t balancesApplied_ = 0;
   TaskHandle retry_;
   int sceneListener_ = 0;
 };

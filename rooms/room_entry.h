@@ -4,6 +4,7 @@
 // directly.
 #include <string>
 
+#include "core/catalogue.h"
 #include "engine/runtime/component.h"
 
 namespace kivo {
@@ -12,6 +13,8 @@ namespace kivo {
 class RoomParticipation : public Component {
  public:
   virtual void Participate() = 0;
+  // Enters ROOM at no charge and opens SCENENAME (the endless cards).
+  virtual void EnterRoom(const Room& room, std::string sceneName) = 0;
 };
 
 // The closed-room page, filled for one room.

@@ -1,5 +1,6 @@
 #include "rooms/room_pages.h"
 
+#include "core/game_session.h"
 #include "core/main_ui_manager.h"
 #include "core/scene_names.h"
 #include "engine/runtime/log.h"
@@ -66,8 +67,19 @@ void RoomPages::ShowRoom(ProductBehaviour& card) {
 }
 
 void RoomPages::EnterEndless(ProductBehaviour& card) {
+  if (!card.room || card.room->id.empty()) {
+    log::Warning("An endless card without a room was tapped.");
+    return;
+  }
   std::string scene = std::string(scenes::kEndlessPrefix) + card.nameGame;
+  // The room's id is stored first, so the game and its report follow this room and not the
+  // one viewed before.
+  GameSession::Begin(*card.room, ParticipationMethod::none);
   if (card.isPlayed) {
+    if (card.world().SceneIndex(scene) < 0) {
+      log::Warning("This room's game cannot be opened (scene \"" + scene + "\").");
+      return;
+    }
     card.world().LoadScene(scene);
     return;
   }
@@ -76,8 +88,8 @@ void RoomPages::EnterEndless(ProductBehaviour& card) {
     log::Warning("No endless participation in this screen.");
     return;
   }
-  hub->endlessParticipationManager->Participate();
-  if (GameRoomManager* page = RoomPage(false)) page->sceneName = scene;
+  // The endless entry has its own scene: the room page's stays the room page's.
+  hub->endlessParticipationManager->EnterRoom(*card.room, scene);
 }
 
 void RoomPages::ShowClosedRoom(ProductBehaviour& card) {

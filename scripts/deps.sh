@@ -7,11 +7,21 @@ kivo_packages=(
   nlohmann-json3-dev libcpp-httplib-dev libsodium-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox curl xvfb xauth
+  libwebkit2gtk-4.1-dev libwebkit2gtk-4.1-0
 )
 
+# Only scripts/fuzz.sh needs these: clang 14 and its libFuzzer runtime. The runtime is only
+# recommended by clang-14, and installs skip recommended packages, so it is named here.
+kivo_fuzz_packages=(clang-14 libclang-rt-14-dev)
+
 kivo_install_deps() {
+  kivo_install_packages "${kivo_packages[@]}"
+}
+
+# kivo_install_packages PACKAGE...: installs those of the packages that are missing.
+kivo_install_packages() {
   local missing=()
-  for p in "${kivo_packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0

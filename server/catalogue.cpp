@@ -1,4 +1,5 @@
 #include "server/catalogue.h"
+#include "server/idempotency.h"
 
 #include "server/wallet.h"
 
@@ -169,6 +170,11 @@ Reply Participate(Context& ctx, Request& req) {
   std::string type;
   if (!GetString(*body, "paymentType", type) || (type != "KIVOCOIN" && type != "TICKET"))
     return Error(400, "paymentType must be KIVOCOIN or TICKET");
+  // The key of the journal entry (or ticket request) that spends this fee on the client.
+  bool named = req.headers.count("idempotency-journal-key") > 0;
+  std::string journalKey = req.Header("idempotency-journal-key");
+  if (named && !ValidIdempotencyKey(journalKey))
+    return Error(400, "Idempotency-Journal-Key must be 32 lowercase hex digits");
   auto room = ctx.db.One("SELECT fee_coin, fee_ticket, finish, kind FROM rooms WHERE id = ?", {req.params[0]});
   if (!room) return Error(404, "Unknown room");
   if (room->Int(2) <= ctx.Now()) return Error(400, "Room is closed");
@@ -188,8 +194,10 @@ Reply Participate(Context& ctx, Request& req) {
                 {req.clientId, req.params[0], type, charged, ctx.Now(), ctx.Now()});
   }
   // The client spends the fee again through its journal or a ticket request: absorb that.
-  // One echo per accepted participation, charged or not, replacing one still waiting.
-  if (fee > 0) AddEcho(ctx, req.clientId, currency, "sub", fee, "participation", req.params[0]);
+  // One echo per accepted participation, charged or not: the named entry's, whatever amount
+  // the client journals (its price may be stale), or by amount, replacing one still waiting.
+  if (fee > 0 || named)
+    AddEcho(ctx, req.clientId, currency, "sub", fee, "participation", req.params[0], journalKey);
   json record = ClientRecord(ctx, req.clientId);
   return Json({{"roomId", req.params[0]},
                {"paymentType", type},
@@ -249,7 +257,7 @@ void RegisterCatalogue(Router& r) {
   r.Add("GET", "/app/room/current/([A-Za-z]{2})", Auth::Guest, "rooms the player takes part in, with scoreData (none for a guest)", CurrentRooms);
   r.Add("GET", "/app/room/endless/([A-Za-z]{2})", Auth::Guest, "endless rooms", EndlessRooms);
   r.Add("GET", "/app/room/expired/([A-Za-z]{2})", Auth::Guest, "closed rooms with their participants, paged", ClosedRooms);
-  r.Add("PUT", "/app/room/participate/([^/]+)", Auth::Bearer, "participation in coins or tickets (charged once)", Participate);
+  r.Add("PUT", "/app/room/participate/([^/]+)", Auth::Bearer, "participation in coins or tickets (charged once)", Participate).ledger = "participation";
   r.Add("PUT", "/app/room/private_participant/(.+)", Auth::Bearer, "private event room by code", PrivateRoom);
   r.Add("GET", "/app/ads/([0-9]+)", Auth::Guest, "advertising picture addresses", Ads);
 }

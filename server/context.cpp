@@ -66,6 +66,15 @@ CREATE INDEX IF NOT EXISTS movements_client ON movements(client_id, id);
 CREATE TABLE IF NOT EXISTS echoes (
   id INTEGER PRIMARY KEY AUTOINCREMENT, client_id TEXT NOT NULL, currency TEXT NOT NULL,
   operation TEXT NOT NULL, amount INTEGER NOT NULL, tag TEXT NOT NULL, created INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS idempotency (
+  client_id TEXT NOT NULL, key TEXT NOT NULL, method TEXT NOT NULL, path TEXT NOT NULL,
+  body_hash TEXT NOT NULL, status INTEGER NOT NULL, content_type TEXT NOT NULL, body TEXT NOT NULL,
+  repeats INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, PRIMARY KEY (client_id, key));
+CREATE TABLE IF NOT EXISTS ledger (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, client_id TEXT NOT NULL, kind TEXT NOT NULL,
+  key TEXT NOT NULL, method TEXT NOT NULL, path TEXT NOT NULL, body TEXT NOT NULL,
+  status INTEGER NOT NULL, outcome TEXT NOT NULL, ts INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS ledger_client ON ledger(client_id, id);
 CREATE TABLE IF NOT EXISTS questions (
   id TEXT PRIMARY KEY, lang TEXT NOT NULL, level INTEGER NOT NULL, partner_id TEXT,
   position INTEGER NOT NULL, question TEXT NOT NULL, theme TEXT NOT NULL, answers TEXT NOT NULL,
@@ -109,6 +118,9 @@ std::optional<FaultRule> Faults::Take(const std::string& method, const std::stri
   for (auto it = rules_.begin(); it != rules_.end(); ++it) {
     if (!it->method.empty() && it->method != method) continue;
     if (!std::regex_search(path, it->re)) continue;
+    if (it->probability < 1 &&
+        randombytes_uniform(1000000) >= static_cast<uint32_t>(it->probability * 1000000))
+      continue;
     FaultRule hit = *it;
     if (it->times > 0 && --it->times == 0) rules_.erase(it);
     return hit;
@@ -135,6 +147,7 @@ bool Context::InitSchema() {
   // Columns added since the first schema: a database of an older run gains them (an error
   // only says that the column exists already).
   db.Exec("ALTER TABLE echoes ADD COLUMN room_id TEXT NOT NULL DEFAULT ''");
+  db.Exec("ALTER TABLE echoes ADD COLUMN journal_key TEXT NOT NULL DEFAULT ''");
   db.Exec("ALTER TABLE payments ADD COLUMN client_id TEXT NOT NULL DEFAULT ''");
   db.Exec("ALTER TABLE payments ADD COLUMN credited INTEGER NOT NULL DEFAULT 0");
   db.Script(

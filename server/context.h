@@ -59,7 +59,11 @@ struct FaultRule {
   int status = 0;  // 0: no status override
   std::string body;
   bool drop = false;
-  int times = -1;  // -1: until cleared
+  // Fail-before acts instead of the route; apply-then-drop lets the route run and commit, then
+  // drops the connection without an answer (the client cannot tell whether it was applied).
+  bool applyThenDrop = false;
+  double probability = 1;  // the share of matching requests it fires on
+  int times = -1;          // -1: until cleared; counts firings only
 };
 
 class Faults {
@@ -67,7 +71,8 @@ class Faults {
   void Add(std::vector<FaultRule> rules);
   void Clear();
   size_t Count();
-  // The first live rule that matches, with its remaining count taken down by one.
+  // The first live rule that matches and fires (a rule that does not fire by its probability
+  // leaves the request to the next one), with its remaining count taken down by one.
   std::optional<FaultRule> Take(const std::string& method, const std::string& path);
 
  private:

@@ -1,6 +1,7 @@
 // Development routes: health, the route list, the mailbox, fault rules, re-seeding, the clock
 // offset and token expiry for tests, and the pictures under /media.
 #include "server/context.h"
+#include "server/idempotency.h"
 #include "server/pictures.h"
 #include "server/server.h"
 
@@ -37,8 +38,8 @@ Reply Mailbox(Context& ctx, Request& req) {
   return Json(list);
 }
 
-// {"rules":[{"path":REGEX,"method":"GET","delayMs":N,"status":N,"body":TEXT,"drop":BOOL,"times":N}]}
-// or one rule object.
+// {"rules":[{"path":REGEX,"method":"GET","delayMs":N,"status":N,"body":TEXT,"drop":BOOL,"times":N,
+// "probability":P,"mode":"fail-before"|"apply-then-drop"}]} or one rule object.
 Reply AddFaults(Context& ctx, Request& req) {
   Reply err;
   auto body = BodyObject(req, err);
@@ -75,6 +76,17 @@ Reply AddFaults(Context& ctx, Request& req) {
     if (GetInt(r, "times", n)) rule.times = n <= 0 ? -1 : static_cast<int>(n);
     GetString(r, "body", rule.body);
     rule.drop = r.value("drop", false);
+    std::string mode = "fail-before";
+    GetString(r, "mode", mode);
+    if (mode != "fail-before" && mode != "apply-then-drop")
+      return Error(400, "rule.mode must be fail-before or apply-then-drop");
+    rule.applyThenDrop = mode == "apply-then-drop";
+    if (r.contains("probability")) {
+      const json& p = r["probability"];
+      if (!p.is_number() || !(p.get<double>() > 0 && p.get<double>() <= 1))
+        return Error(400, "rule.probability must be above 0 and at most 1");
+      rule.probability = p.get<double>();
+    }
     parsed.push_back(std::move(rule));
   }
   ctx.faults.Add(std::move(parsed));
@@ -119,6 +131,26 @@ Reply ExpireToken(Context& ctx, Request& req) {
   return Json({{"expired", n}});
 }
 
+// ?clientId=ID: what exactly-once recorded for the client.
+Reply Idempotency(Context& ctx, Request& req) {
+  std::string client = req.Query("clientId");
+  if (client.empty()) return Error(400, "clientId query is required");
+  return Json(IdempotencyJson(ctx, client));
+}
+
+// ?clientId=ID[&kind=KIND]: every money or score request applied for the client, oldest first.
+Reply Ledger(Context& ctx, Request& req) {
+  std::string client = req.Query("clientId");
+  if (client.empty()) return Error(400, "clientId query is required");
+  json list = LedgerJson(ctx, client);
+  std::string kind = req.Query("kind");
+  if (kind.empty()) return Json(list);
+  json only = json::array();
+  for (json& row : list)
+    if (row["kind"] == kind) only.push_back(std::move(row));
+  return Json(only);
+}
+
 // Like every development route, only for loopback programs of a development server.
 Reply SettingsRoute(Context& ctx, Request&) {
   return Json(ctx.SettingsJson());
@@ -152,6 +184,10 @@ void RegisterDev(Router& r, bool development) {
       .locked = false;
   r.Add("POST", "/dev/expire-token", Auth::None,
         "expire the account's session token: {\"email\":...}", ExpireToken);
+  r.Add("GET", "/dev/idempotency", Auth::None,
+        "a client's idempotency keys with verdicts and repeats: ?clientId=ID", Idempotency);
+  r.Add("GET", "/dev/ledger", Auth::None,
+        "money and score requests applied for a client: ?clientId=ID[&kind=KIND]", Ledger);
   r.Add("GET", "/dev/settings", Auth::None, "gateway and identity provider settings",
         SettingsRoute);
 }

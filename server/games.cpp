@@ -108,10 +108,11 @@ Reply ScoreReport(Context& ctx, Request& req) {
       return Json(answer);
     }
   }
-  // The platformer's best is taken as reported until its runs can be verified.
+  // The platformer's best is taken as reported until its runs can be verified. The level only
+  // rises: a retried older report must not set the player back.
   ctx.db.Exec(
       "UPDATE participations SET score = score + ?, "
-      "current_level = CASE WHEN ? THEN ? ELSE current_level END, "
+      "current_level = CASE WHEN ? THEN MAX(current_level, ?) ELSE current_level END, "
       "bonus_level = CASE WHEN ? THEN ? ELSE bonus_level END, "
       "high_score = MAX(high_score, ?, CASE WHEN ? THEN score + ? ELSE 0 END), "
       "entrys = entrys + ?, updated = ? WHERE client_id = ? AND room_id = ?",
@@ -237,9 +238,10 @@ void RegisterGames(Router& r) {
   r.Add("GET", "/app/room/progress/([^/]+)", Auth::Bearer, "quiz and platformer progress in a room",
         GetProgress);
   r.Add("PUT", "/app/room/update-score/([^/]+)", Auth::Bearer, "score report (quiz, platformer)",
-        ScoreReport);
-  r.Add("PUT", "/room/update-score/([^/]+)", Auth::Bearer, "entries report (tap game)",
-        ScoreReport);
+        ScoreReport)
+      .ledger = "score";
+  r.Add("PUT", "/room/update-score/([^/]+)", Auth::Bearer, "entries report (tap game)", ScoreReport)
+      .ledger = "score";
   r.Add("GET", "/app/room/leaderboard/([^/]+)", Auth::Bearer,
         "room leaderboard with currentPlayerRank, paged", Leaderboard);
   r.Add("GET", "/app/room/entries/([^/]+)", Auth::Bearer, "tap game entry total (empty when none)",

@@ -102,7 +102,7 @@ void RegisterProfile(Router& r) {
   r.Add("PUT", "/app/client/profile/([^/]*)", Auth::Bearer, "profile update", EditProfile);
   r.Add("GET", "/app/avatar", Auth::Bearer, "avatar list", Avatars);
   r.Add("PUT", "/app/client/photo/([^/]*)", Auth::Bearer, "avatar choice", SetPhoto);
-  r.Add("GET", "/app/client/claimProfileGift", Auth::Bearer, "profile gift, 200 coins once per account", ClaimGift);
+  r.Add("GET", "/app/client/claimProfileGift", Auth::Bearer, "profile gift, 200 coins once per account", ClaimGift).ledger = "gift";
   r.Add("PUT", "/app/client/device-token/([^/]*)", Auth::Bearer, "push device token", DeviceToken);
   r.Add("GET", "/app/date/now", Auth::None, "server date as a JSON text", DateNow);
   r.Add("GET", "/app/room/system_date", Auth::None, "server date as plain text", SystemDate);

@@ -34,7 +34,10 @@ struct Reply {
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
-  bool drop = false;  // close the connection without a complete answer (fault injection)
+  // Fault injection: close the connection after the headers, before the promised body
+  // (AfterHeaders), or without sending a byte (NoAnswer, once the route has committed).
+  enum class Drop { None, AfterHeaders, NoAnswer };
+  Drop drop = Drop::None;
 };
 
 Reply Text(std::string body, int status = 200);
@@ -56,6 +59,9 @@ struct Route {
   std::regex re;
   Auth auth = Auth::None;
   bool locked = true;  // runs under the context's data lock
+  // Money and score routes name what they apply ("score", "journal", ...): they honour the
+  // Idempotency-Key header, run in one transaction with its verdict and enter the ledger.
+  std::string ledger;
   std::string summary;
   Handler handler;
 };

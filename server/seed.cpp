@@ -274,7 +274,8 @@ bool HasContent(Context& ctx) { return ctx.db.One("SELECT 1 FROM games LIMIT 1")
 void WipeData(Context& ctx) {
   for (const char* table : {"clients", "tokens", "codes", "mailbox", "games", "partners", "products", "rooms",
                             "participations", "movements", "echoes", "questions", "avatars", "pictures_used",
-                            "referral_tiers", "referral_claims", "minigames", "payments", "idp_codes"})
+                            "referral_tiers", "referral_claims", "minigames", "payments", "idp_codes",
+                            "idempotency", "ledger"})
     ctx.db.Exec(std::string("DELETE FROM ") + table);
 }
 

@@ -17,6 +17,7 @@
 
 #include "engine/runtime/log.h"
 #include "server/connections.h"
+#include "server/idempotency.h"
 #include "server/pictures.h"
 
 namespace kivo::server {
@@ -189,6 +190,8 @@ std::string Server::BaseUrl() const {
   return "http://" + ctx_->options.host + ":" + std::to_string(port_);
 }
 
+static Reply Dispatch(Context& ctx, Request& req);
+
 Reply Handle(Context& ctx, Request& req) {
   // Development routes, present and to come, exist only in development mode, and there only
   // for a loopback peer that names a loopback host and is not a web page (no Origin).
@@ -203,15 +206,23 @@ Reply Handle(Context& ctx, Request& req) {
   if (!NeverFaulted(req.path)) fault = ctx.faults.Take(req.method, req.path);
   if (fault && fault->delayMs > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
-  if (fault && fault->drop) {
+  // Fail-before rules act instead of the route; an apply-then-drop rule acts after it.
+  bool dropAfter = fault && fault->applyThenDrop;
+  if (fault && !dropAfter && fault->drop) {
     Reply reply;
-    reply.drop = true;
+    reply.drop = Reply::Drop::AfterHeaders;
     return reply;
   }
-  if (fault && fault->status > 0)
+  if (fault && !dropAfter && fault->status > 0)
     return fault->body.empty() ? Error(fault->status, "Injected fault")
                                : Text(fault->body, fault->status);
+  Reply reply = Dispatch(ctx, req);
+  if (dropAfter) reply.drop = Reply::Drop::NoAnswer;
+  return reply;
+}
 
+// Finds the route, checks the bearer and runs the handler.
+static Reply Dispatch(Context& ctx, Request& req) {
   const Route* route = ctx.router.Match(req.method, req.path, req.params);
   if (!route)
     return ctx.router.PathKnown(req.path) ? Error(405, "Method not allowed")
@@ -232,7 +243,9 @@ Reply Handle(Context& ctx, Request& req) {
     }
     if (route->locked) {
       std::lock_guard lock(ctx.mutex);
-      return route->handler(ctx, req);
+      // The lock also makes a repeat that arrives while its first request applies wait for
+      // the first one's verdict.
+      return route->ledger.empty() ? route->handler(ctx, req) : RunOnce(ctx, *route, req);
     }
     return route->handler(ctx, req);
   } catch (const std::exception& e) {
@@ -244,7 +257,15 @@ Reply Handle(Context& ctx, Request& req) {
 namespace {
 
 void Respond(const Reply& reply, httplib::Response& hres) {
-  if (reply.drop) {
+  if (reply.drop == Reply::Drop::NoAnswer) {
+    // Nothing goes out: the socket is shut down before the library writes the answer.
+    if (ConnectionGate::Connection* connection = ConnectionGate::Current();
+        connection && connection->watch >= 0)
+      ::shutdown(connection->watch, SHUT_RDWR);
+    hres.status = 200;
+    return;
+  }
+  if (reply.drop == Reply::Drop::AfterHeaders) {
     // Headers go out, then the connection closes before the promised body.
     hres.status = 200;
     hres.set_content_provider(64, "text/plain",

@@ -10,13 +10,21 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Takes the oldest echo that matches, once: a participation echo matches a description that
-// ends with " participation", every other echo its own description; ticket echoes carry none.
-bool TakeEcho(Context& ctx, const std::string& clientId, const std::string& currency,
+// Takes the oldest echo that matches, once. An echo named by the request's key is that
+// request's, whatever its amount. Echoes without a key match by amount: a participation echo
+// matches a description that ends with " participation", every other echo its own
+// description; ticket echoes carry none.
+bool TakeEcho(Context& ctx, const Request& req, const std::string& currency,
               const std::string& operation, long long amount, const std::string& description) {
+  const std::string& clientId = req.clientId;
+  std::string key = req.Header("idempotency-key");
+  if (!key.empty() &&
+      ctx.db.Exec("DELETE FROM echoes WHERE client_id = ? AND currency = ? AND journal_key = ?",
+                  {clientId, currency, key}) > 0)
+    return true;
   auto rows = ctx.db.Query(
       "SELECT id, tag FROM echoes WHERE client_id = ? AND currency = ? AND operation = ? AND "
-      "amount = ? ORDER BY id",
+      "amount = ? AND journal_key = '' ORDER BY id",
       {clientId, currency, operation, amount});
   for (const Row& row : rows) {
     std::string tag = row.Str(1);
@@ -58,7 +66,7 @@ Reply ChangeTickets(Context& ctx, Request& req) {
   json record;
   // An echo of a change the server made itself (the wheel's ticket prize, a participation in
   // tickets) changes nothing more.
-  if (!TakeEcho(ctx, req.clientId, "TICKET", op, fee, {})) {
+  if (!TakeEcho(ctx, req, "TICKET", op, fee, {})) {
     if (op == "add") {
       record = ClientRecord(ctx, req.clientId);
       record["applied"] = false;
@@ -90,10 +98,10 @@ Reply JournalEntry(Context& ctx, Request& req) {
   if (description.size() > 200) return Error(400, "description too long");
   bool applied = true;
   std::string message;
-  if (fee == 0) {
-    message = "Nothing to change";
-  } else if (TakeEcho(ctx, req.clientId, "COIN", op, fee, description)) {
+  if (TakeEcho(ctx, req, "COIN", op, fee, description)) {
     message = "Already applied by the server";
+  } else if (fee == 0) {
+    message = "Nothing to change";
   } else if (op == "sub") {
     if (!Move(ctx, req.clientId, "COIN", -fee, description)) {
       applied = false;
@@ -251,28 +259,38 @@ bool Move(Context& ctx, const std::string& clientId, const std::string& currency
 
 void AddEcho(Context& ctx, const std::string& clientId, const std::string& currency,
              const std::string& operation, long long amount, const std::string& tag,
-             const std::string& roomId) {
-  // One participation echo waits per player and room: replays of a participation cannot
-  // pile up echoes that would later swallow genuine spendings.
-  if (!roomId.empty())
-    ctx.db.Exec("DELETE FROM echoes WHERE client_id = ? AND room_id = ?", {clientId, roomId});
+             const std::string& roomId, const std::string& journalKey) {
+  if (!journalKey.empty()) {
+    // Each keyed echo swallows only the request it names, so they may wait side by side (two
+    // entries of one room each journal their fee); one key names one echo.
+    ctx.db.Exec("DELETE FROM echoes WHERE client_id = ? AND journal_key = ?",
+                {clientId, journalKey});
+  } else if (!roomId.empty()) {
+    // One participation echo waits per player and room: replays of a participation cannot
+    // pile up echoes that would later swallow genuine spendings.
+    ctx.db.Exec("DELETE FROM echoes WHERE client_id = ? AND room_id = ? AND journal_key = ''",
+                {clientId, roomId});
+  }
   ctx.db.Exec(
-      "INSERT INTO echoes (client_id, currency, operation, amount, tag, room_id, created) VALUES "
-      "(?, ?, ?, ?, ?, ?, ?)",
-      {clientId, currency, operation, amount, tag, roomId, ctx.Now()});
+      "INSERT INTO echoes (client_id, currency, operation, amount, tag, room_id, created, "
+      "journal_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      {clientId, currency, operation, amount, tag, roomId, ctx.Now(), journalKey});
 }
 
 void RegisterWallet(Router& r) {
   r.Add("GET", "/app/client", Auth::Bearer, "the client record with balancePoint and balanceTicket",
         GetClient);
-  r.Add("PUT", "/app/client/currency", Auth::Bearer, "one coin journal entry", JournalEntry);
-  r.Add("PUT", "/app/client/convert/([^/]*)", Auth::Bearer, "tickets to coins conversion", Convert);
+  r.Add("PUT", "/app/client/currency", Auth::Bearer, "one coin journal entry", JournalEntry)
+      .ledger = "journal";
+  r.Add("PUT", "/app/client/convert/([^/]*)", Auth::Bearer, "tickets to coins conversion", Convert)
+      .ledger = "conversion";
   r.Add("GET", "/app/historic", Auth::Bearer, "coin history, newest first, paged", History);
   r.Add("GET", "/app/winner/([A-Za-z]{2})", Auth::Bearer, "winners of closed rooms, paged",
         Winners);
   // The ticket path is "/app/client" directly followed by the client id.
   r.Add("PUT", "/app/client([^/]*)", Auth::Bearer, "ticket change at /app/client + client id",
-        ChangeTickets);
+        ChangeTickets)
+      .ledger = "tickets";
 }
 
 }  // namespace kivo::server

@@ -43,7 +43,7 @@ constexpr std::string_view kScene = R"({"roots": [
         {"name": "Content", "components": [
             {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
              "sizeDelta": [0, 0]},
-            {"type": "VerticalLayoutGroup", "spacing": 70, "childAlignment": 1,
+            {"type": "VerticalLayoutGroup", "spacing": 70, "childAlignment": "UpperCenter",
              "padding": {"top": 40},
              "childControlWidth": false, "childControlHeight": false,
              "childForceExpandWidth": false, "childForceExpandHeight": false}]}]}]}]}]})";

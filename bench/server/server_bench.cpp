@@ -63,27 +63,33 @@ int main() {
   auto auth = login.Post("/api/auth/authenticate/CLIENT", R"({"email":"demo@kivo.test","password":"kivo1234"})",
                          "application/json");
   std::string token = nlohmann::json::parse(auth->body)["token"];
+  // A flushed offline queue: every report with its own key, as the client sends them; then
+  // the same reports again (the replay after a lost answer), each answered from its record.
   const int kReports = 1000, kClients = 8;
-  std::atomic<int> ok{0};
-  auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int c = 0; c < kClients; ++c) {
-    threads.emplace_back([&] {
-      httplib::Client client("127.0.0.1", port);
-      client.set_keep_alive(true);
-      client.set_tcp_nodelay(true);  // as libcurl does by default
-      httplib::Headers h{{"Authorization", "Bearer " + token}};
-      for (int i = 0; i < kReports / kClients; ++i) {
-        auto r = client.Put("/app/room/update-score/r-001", h, R"({"details": {"score": 10, "currentLevel": 2}})",
-                            "application/json");
-        if (r && r->status == 200) ok++;
-      }
-    });
+  for (const char* pass : {"first", "repeat"}) {
+    std::atomic<int> ok{0};
+    auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c) {
+      threads.emplace_back([&, c] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);  // as libcurl does by default
+        for (int i = 0; i < kReports / kClients; ++i) {
+          char key[33];
+          std::snprintf(key, sizeof key, "%016x%016x", c + 1, i + 1);
+          httplib::Headers h{{"Authorization", "Bearer " + token}, {"Idempotency-Key", key}};
+          auto r = client.Put("/app/room/update-score/r-001", h, R"({"details": {"score": 10, "currentLevel": 2}})",
+                              "application/json");
+          if (r && r->status == 200) ok++;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    double total = Ms(Clock::now() - start);
+    std::printf("1000 keyed score reports, %s pass (8 keep-alive clients): %d ok, %.1f ms total, %.0f reports/s\n",
+                pass, ok.load(), total, kReports / (total / 1000));
   }
-  for (auto& t : threads) t.join();
-  double total = Ms(Clock::now() - start);
-  std::printf("1000 score reports (8 keep-alive clients): %d ok, %.1f ms total, %.0f reports/s\n", ok.load(), total,
-              kReports / (total / 1000));
   server.Stop();
   return 0;
 }

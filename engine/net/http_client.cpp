@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,23 @@ double PositiveSetting(std::string_view key, double fallback) {
 
 bool HasLineBreak(std::string_view s) {
   return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// "scheme://host:port" of an address, lower case, without user information: the unit of the
+// per-host cap.
+std::string HostKey(std::string_view url) {
+  size_t scheme = url.find("://");
+  size_t begin = scheme == std::string_view::npos ? 0 : scheme + 3;
+  size_t end = url.find_first_of("/?#", begin);
+  std::string_view authority =
+      url.substr(begin, end == std::string_view::npos ? url.npos : end - begin);
+  if (size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority.remove_prefix(at + 1);
+  std::string key(url.substr(0, begin));
+  key.append(authority);
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return key;
 }
 
 std::string LimitError(size_t limit) {
@@ -65,6 +83,12 @@ HttpLimits HttpLimits::FromSettings() {
       static_cast<size_t>(PositiveSetting("maxTextAnswer", static_cast<double>(l.maxTextAnswer)));
   l.maxPictureAnswer = static_cast<size_t>(
       PositiveSetting("maxPictureAnswer", static_cast<double>(l.maxPictureAnswer)));
+  auto count = [](std::string_view key, size_t fallback) {
+    return static_cast<size_t>(std::min(PositiveSetting(key, static_cast<double>(fallback)), 1e4));
+  };
+  l.maxCallConnections = count("maxCallConnections", l.maxCallConnections);
+  l.maxPictureConnections = count("maxPictureConnections", l.maxPictureConnections);
+  l.maxHostConnections = count("maxHostConnections", l.maxHostConnections);
   return l;
 }
 
@@ -76,7 +100,10 @@ struct HttpClient::Transfer {
   size_t limit = 0;
   bool overLimit = false;
   bool started = false;
+  bool queued = false;
   bool cancelled = false;
+  HttpLane lane = HttpLane::Call;
+  std::string host;
   std::string statusLine;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   HttpResponse response;
@@ -156,10 +183,64 @@ struct HttpClient::Impl {
   uint64_t nextId = 1;
   bool polling = false;
 
+  // Per lane: the ids waiting in order of sending, and the running transfers in all and
+  // per host.
+  struct Lane {
+    std::deque<uint64_t> waiting;
+    size_t running = 0;
+    std::unordered_map<std::string, size_t> perHost;
+  };
+  Lane lanes[2];
+  HttpLimits caps;
+
+  Lane& LaneOf(const Transfer& t) { return lanes[t.lane == HttpLane::Picture ? 1 : 0]; }
+
   void Detach(Transfer& t) {
-    if (t.started) curl_multi_remove_handle(multi, t.easy);
+    if (t.started) {
+      curl_multi_remove_handle(multi, t.easy);
+      Lane& lane = LaneOf(t);
+      --lane.running;
+      if (auto it = lane.perHost.find(t.host); it != lane.perHost.end() && --it->second == 0)
+        lane.perHost.erase(it);
+    }
     t.started = false;
+    t.queued = false;
     if (t.owned) --ownedActive;
+  }
+
+  // Starts waiting transfers while their lane and host have room, in order of sending; a
+  // host at its cap does not hold back transfers to other hosts.
+  void Pump() {
+    for (int l = 0; l < 2; ++l) {
+      Lane& lane = lanes[l];
+      const size_t cap = l == 1 ? caps.maxPictureConnections : caps.maxCallConnections;
+      std::deque<uint64_t> still;
+      for (uint64_t id : lane.waiting) {
+        auto it = active.find(id);
+        if (it == active.end() || !it->second->queued) continue;
+        Transfer& t = *it->second;
+        size_t& host = lane.perHost[t.host];
+        if (lane.running >= cap || host >= caps.maxHostConnections) {
+          if (host == 0) lane.perHost.erase(t.host);
+          still.push_back(id);
+          continue;
+        }
+        if (curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+          if (host == 0) lane.perHost.erase(t.host);
+          std::unique_ptr<Transfer> refused = std::move(it->second);
+          active.erase(it);
+          Detach(*refused);
+          refused->Fail("Cannot start the transfer");
+          ready.push_back(std::move(refused));
+          continue;
+        }
+        t.queued = false;
+        t.started = true;
+        ++host;
+        ++lane.running;
+      }
+      lane.waiting.swap(still);
+    }
   }
 };
 
@@ -183,6 +264,15 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
   // One thread uses the share, so it needs no lock callbacks.
   curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  // The lanes keep within these; they stop libcurl itself from opening or caching more
+  // connections (a redirect to another host, idle connections of earlier transfers).
+  impl_->caps = HttpLimits::FromSettings();
+  const long total =
+      static_cast<long>(impl_->caps.maxCallConnections + impl_->caps.maxPictureConnections);
+  curl_multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
+  curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, total);
+  curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                    static_cast<long>(2 * impl_->caps.maxHostConnections));
 }
 
 HttpClient::~HttpClient() {
@@ -224,6 +314,10 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
   Transfer& t = *transfer;
   t.id = m.nextId++;
   HttpLimits limits = HttpLimits::FromSettings();
+  m.caps = limits;
+  t.lane = request.lane.value_or(request.kind == HttpResultKind::Bytes ? HttpLane::Picture
+                                                                       : HttpLane::Call);
+  t.host = HostKey(request.url);
   t.limit = request.maxAnswerBytes.value_or(
       request.kind == HttpResultKind::Bytes ? limits.maxPictureAnswer : limits.maxTextAnswer);
   double timeout = request.timeoutSeconds && *request.timeoutSeconds > 0 ? *request.timeoutSeconds
@@ -304,11 +398,13 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
   if (!expectGiven) t.headers = curl_slist_append(t.headers, "Expect:");
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
-  if (curl_multi_add_handle(m.multi, e) != CURLM_OK) return refuse("Cannot start the transfer");
-  t.started = true;
+  // Queued first; it starts at once when its lane and host have room.
+  t.queued = true;
   if (t.owned) ++m.ownedActive;
   HttpRequestHandle handle{t.id};
+  m.LaneOf(t).waiting.push_back(t.id);
   m.active.emplace(t.id, std::move(transfer));
+  m.Pump();
   return handle;
 }
 
@@ -342,6 +438,13 @@ void HttpClient::CancelAll() {
   for (uint64_t id : ids) Cancel(HttpRequestHandle{id});
 }
 
+size_t HttpClient::Queued() const {
+  size_t n = 0;
+  for (auto& [id, t] : impl_->active)
+    if (t->queued) ++n;
+  return n;
+}
+
 size_t HttpClient::InFlight() const {
   size_t n = impl_->active.size();
   for (auto* list : {&impl_->ready, &impl_->delivering})
@@ -362,6 +465,7 @@ void HttpClient::Poll() {
       return true;
     });
 
+  m.Pump();
   int running = 0;
   curl_multi_perform(m.multi, &running);
   int queued = 0;
@@ -378,6 +482,8 @@ void HttpClient::Poll() {
     t->Complete(result);
     m.ready.push_back(std::move(t));
   }
+  // Finished transfers made room: the next waiting ones start with the next perform.
+  m.Pump();
 
   // Callbacks may send, cancel or destroy owners; each is checked just before it runs.
   m.delivering.swap(m.ready);

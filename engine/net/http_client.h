@@ -8,6 +8,11 @@
 //   HttpResponse r = co_await http.Send({.method = HttpMethod::Get, .url = address});
 //   http.Send(request, [](const HttpResponse& r) { ... }, component.Life().Token());
 //
+// Connections are capped, per host and in all, so a screen that asks for a thousand pictures
+// cannot run the process out of sockets and files. Transfers beyond the caps wait in one of
+// two queues: pictures wait behind pictures, backend calls behind backend calls only, so a
+// call never waits for a picture. A transfer's time-out starts when it leaves its queue.
+//
 // Results are delivered on the main loop. A transfer that takes longer than its total
 // time-out, or whose answer grows past its size limit, ends as a failure like any other.
 // The transport logs nothing: callers log what their role calls for.
@@ -34,6 +39,9 @@ enum class HttpMethod { Get, Post, Put, Delete, Head };
 // Text answers and picture answers differ only in their size limit.
 enum class HttpResultKind { Text, Bytes };
 
+// The queue a transfer waits in when the connection caps are reached.
+enum class HttpLane { Call, Picture };
+
 struct HttpHeader {
   std::string name;
   std::string value;
@@ -51,6 +59,8 @@ struct HttpRequest {
   double connectTimeoutSeconds = 10;
   // Unset: the "maxTextAnswer" (16 MiB) or "maxPictureAnswer" (32 MiB) setting, in bytes.
   std::optional<size_t> maxAnswerBytes;
+  // Unset: Picture for Bytes answers, Call for Text answers.
+  std::optional<HttpLane> lane;
 };
 
 struct HttpResponse {
@@ -76,6 +86,12 @@ struct HttpLimits {
   double timeoutSeconds = 60;
   size_t maxTextAnswer = 16u << 20;
   size_t maxPictureAnswer = 32u << 20;
+  // Transfers running at once: backend calls ("maxCallConnections"), pictures
+  // ("maxPictureConnections"), and per host in each of the two ("maxHostConnections"). The
+  // score queue keeps up to 32 reports in flight to the backend, so calls may use as many.
+  size_t maxCallConnections = 32;
+  size_t maxPictureConnections = 16;
+  size_t maxHostConnections = 32;
   static HttpLimits FromSettings();
 };
 
@@ -104,8 +120,10 @@ class HttpClient {
   void Cancel(HttpRequestHandle handle);
   void CancelAll();
 
-  // Requests sent and not yet delivered.
+  // Requests sent and not yet delivered (queued ones included).
   size_t InFlight() const;
+  // Requests waiting in a queue for a connection.
+  size_t Queued() const;
 
   // Drives transfers without blocking and delivers the finished ones.
   void Poll();

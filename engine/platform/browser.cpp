@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -13,27 +12,6 @@
 extern char** environ;
 
 namespace kivo {
-
-bool IsWebAddress(std::string_view url) {
-  auto startsWithNoCase = [&](std::string_view prefix) {
-    return url.size() > prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), url.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(b)) == a;
-           });
-  };
-  std::string_view rest;
-  if (startsWithNoCase("https://"))
-    rest = url.substr(8);
-  else if (startsWithNoCase("http://"))
-    rest = url.substr(7);
-  else
-    return false;
-  // Control characters never belong in an address; a host must follow the scheme.
-  if (std::any_of(url.begin(), url.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
-    return false;
-  return !rest.empty() && rest.front() != '/';
-}
 
 DesktopBrowser::~DesktopBrowser() {
   ReapFinished();

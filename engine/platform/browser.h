@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/web_address.h"
+
 namespace kivo {
 
 class Browser {
@@ -14,9 +16,6 @@ class Browser {
   // False (logged) when the address is refused or no browser starts.
   virtual bool Open(std::string_view url) = 0;
 };
-
-// http:// or https:// (any letter case) followed by a host.
-bool IsWebAddress(std::string_view url);
 
 // Starts the desktop's opener (xdg-open) with the address as its one argument, straight
 // through posix_spawn: no shell ever reads the address.

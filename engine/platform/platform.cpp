@@ -13,6 +13,7 @@ struct Services {
   std::unique_ptr<Reachability> reachability;
   std::unique_ptr<PushMessaging> push;
   std::unique_ptr<StoreUpdateService> storeUpdate;
+  std::unique_ptr<WebView> webView;
   std::filesystem::path dataDir;
 };
 
@@ -60,6 +61,10 @@ StoreUpdateService& Platform::storeUpdate() {
   return Get(S().storeUpdate, [] { return std::make_unique<NoStoreUpdates>(); });
 }
 
+WebView& Platform::webView() {
+  return Get(S().webView, [] { return std::make_unique<ProgramWebView>(); });
+}
+
 void Platform::SetDataDir(std::filesystem::path dir) {
   S().dataDir = std::move(dir);
 }
@@ -90,6 +95,9 @@ std::unique_ptr<PushMessaging> Platform::Set(std::unique_ptr<PushMessaging> v) {
 }
 std::unique_ptr<StoreUpdateService> Platform::Set(std::unique_ptr<StoreUpdateService> v) {
   return Swap(S().storeUpdate, std::move(v));
+}
+std::unique_ptr<WebView> Platform::Set(std::unique_ptr<WebView> v) {
+  return Swap(S().webView, std::move(v));
 }
 
 }  // namespace kivo

@@ -15,6 +15,7 @@
 #include "engine/platform/share_sheet.h"
 #include "engine/platform/store_update.h"
 #include "engine/platform/vibration.h"
+#include "engine/platform/web_view.h"
 
 namespace kivo {
 
@@ -28,6 +29,7 @@ class Platform {
   static Reachability& reachability();
   static PushMessaging& push();
   static StoreUpdateService& storeUpdate();
+  static WebView& webView();
 
   // The data folder, where the desktop stand-ins keep their files; set once at start, before
   // push() is first used.
@@ -44,6 +46,7 @@ class Platform {
   static std::unique_ptr<Reachability> Set(std::unique_ptr<Reachability> v);
   static std::unique_ptr<PushMessaging> Set(std::unique_ptr<PushMessaging> v);
   static std::unique_ptr<StoreUpdateService> Set(std::unique_ptr<StoreUpdateService> v);
+  static std::unique_ptr<WebView> Set(std::unique_ptr<WebView> v);
 };
 
 }  // namespace kivo

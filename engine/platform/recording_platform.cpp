@@ -80,6 +80,64 @@ Future<bool> RecordingStoreUpdate::StartImmediateUpdate(const AppUpdateInfo& upd
   return Ready(false);
 }
 
+bool RecordingWebView::Open(std::string_view url, WebViewListener listener,
+                            std::weak_ptr<LifeToken> owner) {
+  if (!IsWebAddress(url) || !available) {
+    refused.emplace_back(url);
+    return false;
+  }
+  if (open_) {
+    ++raises;
+    return false;
+  }
+  opened.emplace_back(url);
+  open_ = true;
+  listener_ = std::move(listener);
+  hasOwner_ = !owner.expired();
+  owner_ = std::move(owner);
+  return true;
+}
+
+bool RecordingWebView::Raise() {
+  if (!open_) return false;
+  ++raises;
+  return true;
+}
+
+void RecordingWebView::Close() {
+  if (!open_) return;
+  ++closes;
+  open_ = false;
+  listener_ = {};
+}
+
+bool RecordingWebView::Press(std::string_view elementId) {
+  if (!open_) return false;
+  presses.emplace_back(elementId);
+  return true;
+}
+
+bool RecordingWebView::Snapshot(const std::string& pngPath) {
+  if (!open_) return false;
+  snapshots.push_back(pngPath);
+  return true;
+}
+
+void RecordingWebView::Show(const std::string& url) {
+  if (!Live() || !listener_.onAddress) return;
+  auto onAddress = listener_.onAddress;
+  onAddress(url);
+}
+
+void RecordingWebView::EndByPlayer() {
+  if (!open_) return;
+  bool live = Live();
+  auto onClosed = std::move(listener_.onClosed);
+  open_ = false;
+  listener_ = {};
+  if (live && onClosed) onClosed();
+}
+
 RecordingPlatform::RecordingPlatform() {
   auto put = [](auto*& raw, auto& prev, auto made) {
     raw = made.get();
@@ -93,6 +151,7 @@ RecordingPlatform::RecordingPlatform() {
   put(reachability, prevReachability_, std::make_unique<RecordingReachability>());
   put(push, prevPush_, std::make_unique<RecordingPushMessaging>());
   put(storeUpdate, prevStoreUpdate_, std::make_unique<RecordingStoreUpdate>());
+  put(webView, prevWebView_, std::make_unique<RecordingWebView>());
 }
 
 RecordingPlatform::~RecordingPlatform() {
@@ -104,6 +163,7 @@ RecordingPlatform::~RecordingPlatform() {
   Platform::Set(std::move(prevReachability_));
   Platform::Set(std::move(prevPush_));
   Platform::Set(std::move(prevStoreUpdate_));
+  Platform::Set(std::move(prevWebView_));
 }
 
 }  // namespace kivo

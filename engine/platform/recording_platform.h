@@ -112,6 +112,38 @@ class RecordingStoreUpdate : public StoreUpdateService {
   Future<bool> StartImmediateUpdate(const AppUpdateInfo& info) override;
 };
 
+// Opens nothing: records what was asked, and shows addresses or ends the window only when the
+// test says so (Show, EndByPlayer), on the test's own stack as the main loop would.
+class RecordingWebView : public WebView {
+ public:
+  bool available = true;
+  // Accepted and refused addresses, in call order.
+  std::vector<std::string> opened, refused;
+  int raises = 0, closes = 0;
+  std::vector<std::string> presses, snapshots;
+
+  bool Available() override { return available; }
+  bool Open(std::string_view url, WebViewListener listener,
+            std::weak_ptr<LifeToken> owner = {}) override;
+  bool IsOpen() const override { return open_; }
+  bool Raise() override;
+  void Close() override;
+  bool Press(std::string_view elementId) override;
+  bool Snapshot(const std::string& pngPath) override;
+
+  // The page shows URL (no effect when no window is open or its owner is gone).
+  void Show(const std::string& url);
+  // The player closes the window.
+  void EndByPlayer();
+
+ private:
+  bool Live() const { return open_ && (!hasOwner_ || !owner_.expired()); }
+  bool open_ = false;
+  WebViewListener listener_;
+  std::weak_ptr<LifeToken> owner_;
+  bool hasOwner_ = false;
+};
+
 class RecordingPlatform {
  public:
   RecordingPlatform();
@@ -128,6 +160,7 @@ class RecordingPlatform {
   RecordingReachability* reachability;
   RecordingPushMessaging* push;
   RecordingStoreUpdate* storeUpdate;
+  RecordingWebView* webView;
 
  private:
   std::unique_ptr<Browser> prevBrowser_;
@@ -138,6 +171,7 @@ class RecordingPlatform {
   std::unique_ptr<Reachability> prevReachability_;
   std::unique_ptr<PushMessaging> prevPush_;
   std::unique_ptr<StoreUpdateService> prevStoreUpdate_;
+  std::unique_ptr<WebView> prevWebView_;
 };
 
 }  // namespace kivo

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/image/image.h"
+#include "engine/render/picture_edits.h"
 #include "engine/runtime/math.h"
 
 namespace kivo {
@@ -27,6 +28,8 @@ struct DrawItem {
   Borders border;                          // NineSlice: picture pixels
   float borderScale = 1;                   // NineSlice: units per border pixel
   Color color;                             // tint and alpha
+  // Image: what changed in place since earlier versions of the picture (null: unknown).
+  std::shared_ptr<const PictureEdits> edits;
 };
 
 class DrawList {

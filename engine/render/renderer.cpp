@@ -260,7 +260,7 @@ void Renderer::DrawOne(const DrawItem& item, bool worldSpace) {
   SDL_Texture* tex = nullptr;
   Rect src = item.source;
   if (item.kind == DrawItem::Kind::Image) {
-    tex = item.image ? TextureFor(item.image) : nullptr;
+    tex = item.image ? TextureFor(item.image, item.edits.get()) : nullptr;
     if (!tex) return;
     if (src.width <= 0 || src.height <= 0)
       src = {0, 0, static_cast<float>(item.image->width), static_cast<float>(item.image->height)};
@@ -351,7 +351,8 @@ void Renderer::Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& s,
   if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
 }
 
-SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image) {
+SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image,
+                                  const PictureEdits* edits) {
   const ImageData* key = image.get();
   if (image->width <= 0 || image->height <= 0 ||
       image->rgba.size() < static_cast<size_t>(image->width) * image->height * 4)
@@ -374,6 +375,9 @@ SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image)
       entry.texture = nullptr;
     }
   }
+  // A picture edited in place sends only what changed since the version the texture holds.
+  std::optional<PixelRect> changed;
+  if (entry.texture && edits) changed = edits->Since(entry.version, image->version);
   if (!entry.texture) {
     entry.texture = SDL_CreateTexture(sdl_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, image->width,
                                       image->height);
@@ -385,18 +389,40 @@ SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image)
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
   }
-  int pitch = image->width * 4;
-  convert_.resize(static_cast<size_t>(pitch) * image->height);
-  SDL_ConvertPixels(image->width, image->height, SDL_PIXELFORMAT_RGBA32, image->rgba.data(), pitch,
-                    kTextureFormat, convert_.data(), pitch);
-  SDL_UpdateTexture(entry.texture, nullptr, convert_.data(), pitch);
+  PixelRect whole{0, 0, image->width, image->height};
+  if (changed) {
+    int x0 = std::max(changed->x, 0), y0 = std::max(changed->y, 0);
+    int x1 = std::min(changed->x + changed->width, image->width);
+    int y1 = std::min(changed->y + changed->height, image->height);
+    Upload(*image, entry.texture, {x0, y0, x1 - x0, y1 - y0});
+  } else {
+    Upload(*image, entry.texture, whole);
+  }
   entry.owner = image;
-  entry.opaque.clear();
+  // Blending a part that turned opaque only costs time, skipping it for one that did not
+  // would draw wrongly: after an edit in place only the opaque verdicts are looked at again,
+  // so a picture scratched every frame is not scanned again every frame.
+  if (changed)
+    std::erase_if(entry.opaque, [](const auto& v) { return v.second; });
+  else
+    entry.opaque.clear();
   entry.version = image->version;
   entry.width = image->width;
   entry.height = image->height;
   ++stats_.uploads;
   return (textures_[key] = entry).texture;
+}
+
+void Renderer::Upload(const ImageData& image, SDL_Texture* texture, const PixelRect& r) {
+  if (r.Empty()) return;
+  int srcPitch = image.width * 4, pitch = r.width * 4;
+  convert_.resize(static_cast<size_t>(pitch) * r.height);
+  const uint8_t* src = image.rgba.data() + (static_cast<size_t>(r.y) * image.width + r.x) * 4;
+  SDL_ConvertPixels(r.width, r.height, SDL_PIXELFORMAT_RGBA32, src, srcPitch, kTextureFormat,
+                    convert_.data(), pitch);
+  SDL_Rect dst{r.x, r.y, r.width, r.height};
+  SDL_UpdateTexture(texture, &dst, convert_.data(), pitch);
+  stats_.uploadedPixels += static_cast<int64_t>(r.width) * r.height;
 }
 
 void Renderer::EvictDeadTextures() {

@@ -44,6 +44,9 @@ class Renderer {
     int canvasItems = 0;
     int drawCalls = 0;
     int uploads = 0;  // textures created or refreshed this frame
+    // Pixels sent to textures this frame: whole pictures, or the changed part of a picture
+    // edited in place.
+    int64_t uploadedPixels = 0;
   };
   const Stats& stats() const { return stats_; }
   const CanvasViewport& viewport() const { return viewport_; }
@@ -71,7 +74,10 @@ class Renderer {
   void DrawItems(std::vector<Pending>& items, bool worldSpace);
   void DrawOne(const DrawItem& item, bool worldSpace);
   Vec2 ToPixels(Vec2 p, bool worldSpace) const;
-  SDL_Texture* TextureFor(const std::shared_ptr<const ImageData>& image);
+  SDL_Texture* TextureFor(const std::shared_ptr<const ImageData>& image,
+                          const PictureEdits* edits = nullptr);
+  // Sends one rectangle of a picture to its texture.
+  void Upload(const ImageData& image, SDL_Texture* texture, const PixelRect& rect);
   // Copies part of a picture, without blending when that part and the tint are opaque.
   void Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
             uint8_t alpha, int flip = 0);

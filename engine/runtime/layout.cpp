@@ -12,6 +12,20 @@
 
 namespace kivo {
 
+std::string EnumMismatchText(std::string_view choices, const nlohmann::json& found) {
+  std::string out = "expected one of ";
+  out.append(choices);
+  out.append(", found ");
+  if (found.is_string()) {
+    out.push_back('"');
+    out.append(found.get_ref<const std::string&>());
+    out.push_back('"');
+  } else {
+    out.append(JsonTypeName(found));
+  }
+  return out;
+}
+
 const char* JsonTypeName(const nlohmann::json& j) {
   switch (j.type()) {
     case nlohmann::json::value_t::null:
@@ -360,7 +374,10 @@ std::unique_ptr<Object> LayoutCache::BuildObject(const nlohmann::json& j, Layout
     obj = BuildObject(*doc, build, parent, depth + 1);
     if (!obj) return nullptr;
   } else {
-    obj = std::make_unique<Object>(world_, j.value("name", std::string("Object")));
+    // A name that is not a text is reported with the other settings below, not thrown.
+    auto name = j.find("name");
+    obj = std::make_unique<Object>(
+        world_, name != j.end() && name->is_string() ? name->get<std::string>() : "Object");
   }
   Object* raw = obj.get();
   if (build.sourceFile) {

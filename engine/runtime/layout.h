@@ -87,6 +87,10 @@ class LayoutBuild {
 };
 
 // Reads one component's settings through its field list.
+// "expected one of A, B, found X" for an enum setting that names no choice. Written out of
+// line: GCC 12 at -O3 reports false overflows in the inlined concatenations.
+std::string EnumMismatchText(std::string_view choices, const nlohmann::json& found);
+
 class LayoutReader {
  public:
   LayoutReader(const nlohmann::json& settings, LayoutBuild& build, Object& object)
@@ -221,9 +225,7 @@ bool LayoutReader::Read(const nlohmann::json& j, T& value, std::string_view fiel
     std::optional<T> named;
     if (j.is_string()) named = EnumFromName<T>(j.get_ref<const std::string&>());
     if (!named) {
-      build_.Error(&object_, field,
-                   std::string("expected one of ") + EnumChoices<T>() + ", found " +
-                       (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
+      build_.Error(&object_, field, EnumMismatchText(EnumChoices<T>(), j));
       return false;
     }
     value = *named;

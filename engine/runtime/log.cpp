@@ -217,8 +217,44 @@ std::string Redact(std::string_view text) {
   return RedactBearer(RedactMembers(text));
 }
 
+std::string EscapeControls(std::string text) {
+  auto isControl = [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  };
+  if (std::none_of(text.begin(), text.end(), isControl)) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (!isControl(c)) {
+      out.push_back(c);
+      continue;
+    }
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X",
+                      static_cast<unsigned>(static_cast<unsigned char>(c)));
+        out += hex;
+      }
+    }
+  }
+  return out;
+}
+
 void Write(LogLevel level, std::string_view text) {
-  LogLine line{level, Redact(text)};
+  // Redacted first (secrets may span line breaks), then one line whatever the text held:
+  // names sent by the backend can carry line breaks that would forge log lines.
+  LogLine line{level, EscapeControls(Redact(text))};
   auto& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   if (r.console) {

@@ -2,7 +2,8 @@
 // The runtime's log: information, warning and error lines delivered to sinks (console, file,
 // test capture). Secrets are redacted by the logger itself before any sink sees a line:
 // bearer header values and the values of JSON members named token, idToken, password,
-// newPassword and resetCode.
+// newPassword and resetCode. Control characters are then escaped ("\n", "\x1B"), so every
+// message is exactly one line whatever the text it carries.
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ int AddFileSink(const std::string& path);
 
 // The redaction step, exposed for tests and for code that must show a text safely.
 std::string Redact(std::string_view text);
+// The escaping step: control characters as "\n", "\r", "\t" or "\xHH".
+std::string EscapeControls(std::string text);
 
 }  // namespace log
 

@@ -50,11 +50,17 @@ nlohmann::json DumpObject(const Object& object) {
   return o;
 }
 
+// Appended piece by piece: GCC 12 at -O3 reports false overflows in "@" + text.
 std::string RefText(const Object& object) {
-  return "@" + object.Path();
+  std::string out = "@";
+  out.append(object.Path());
+  return out;
 }
 std::string RefText(const Component& component) {
-  return "@" + component.object().Path() + "#" + std::string(component.TypeName());
+  std::string out = RefText(component.object());
+  out.push_back('#');
+  out.append(component.TypeName());
+  return out;
 }
 
 nlohmann::json DumpBinding(const EventBinding& binding) {

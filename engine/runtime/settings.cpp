@@ -13,6 +13,8 @@ namespace kivo {
 // Keys the engine itself reads; the game passes its own to LoadEnvironment.
 static constexpr std::string_view kEngineKeys[] = {
     "dataDir", "locale", "transferTimeout", "maxTextAnswer", "maxPictureAnswer", "seed",
+    "maxCallConnections", "maxPictureConnections", "maxHostConnections", "maxPictureWidth",
+    "maxPictureHeight", "pictureDecodeBudget",
 };
 
 std::string Settings::EnvironmentName(std::string_view key) {

@@ -1,6 +1,7 @@
 #include "engine/runtime/world.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -338,6 +339,8 @@ void World::Step() {
   RunHooks(FramePhase::Render);
 
   ProcessDestroys();
+  if (pendingScene_.empty() && sceneRetry_ && time_.unscaledTime >= sceneRetry_->at)
+    pendingScene_ = sceneRetry_->name;
   if (!pendingScene_.empty()) DoSceneLoad();
   RunHooks(FramePhase::EndOfFrame);
   std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
@@ -395,7 +398,21 @@ void World::ReloadScene() { LoadScene(activeScene_); }
 void World::DoSceneLoad() {
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
-  LoadSceneNow(name);
+  const int attempt = sceneRetry_ && sceneRetry_->name == name ? sceneRetry_->attempt + 1 : 1;
+  sceneRetry_.reset();
+  if (LoadSceneNow(name)) return;
+  // A screen change that fails for good would strand the player on the old screen.
+  if (attempt >= kSceneLoadAttempts) {
+    log::Error("Scene \"" + name + "\" did not open after " + std::to_string(attempt) +
+               " attempts; giving up.");
+    return;
+  }
+  const double delay = std::min(0.5 * static_cast<double>(1 << (attempt - 1)), 8.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", delay);
+  log::Warning("Scene \"" + name + "\" will be tried again in " + text + " s (attempt " +
+               std::to_string(attempt + 1) + " of " + std::to_string(kSceneLoadAttempts) + ").");
+  sceneRetry_ = SceneRetry{name, attempt, time_.unscaledTime + delay};
 }
 
 int World::AddSceneLoadedListener(std::function<void(const std::string&)> listener) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,10 @@ class World {
   // Every root, scene first; render and UI walk this.
   std::vector<Object*> AllRoots() const;
 
-  // Scenes, loaded from assets/scenes/<Name>.json at the end of the frame.
+  // Scenes, loaded from assets/scenes/<Name>.json at the end of the frame. A load that fails
+  // (a file that cannot be opened for now, say) is logged and tried again with a growing
+  // real-time delay, up to kSceneLoadAttempts in all, unless another scene is asked for.
+  static constexpr int kSceneLoadAttempts = 6;
   void LoadScene(std::string name);
   void LoadScene(int buildIndex);
   void ReloadScene();
@@ -127,6 +131,12 @@ class World {
 
   std::string activeScene_;
   std::string pendingScene_;
+  struct SceneRetry {
+    std::string name;
+    int attempt = 0;
+    double at = 0;  // unscaled time of the next attempt
+  };
+  std::optional<SceneRetry> sceneRetry_;
   std::vector<std::pair<int, std::function<void(const std::string&)>>> sceneListeners_;
   mutable std::vector<std::string> buildOrder_;
   mutable bool buildOrderLoaded_ = false;

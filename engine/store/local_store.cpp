@@ -110,12 +110,18 @@ int LocalStore::TryOpen(std::string& error) {
   values_.clear();
   // Made before SQLite sees it so the file, and the -wal and -shm files SQLite gives the
   // same mode, are never readable by others, whatever the umask.
-  if (int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+  // A symbolic link in its place is never followed, neither here (its target would get our
+  // mode) nor by SQLite (our values would land wherever it points): it is moved aside.
+  if (int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600); fd >= 0) {
     ::fchmod(fd, 0600);
     ::close(fd);
+  } else if (errno == ELOOP) {
+    error = "the file is a symbolic link";
+    return SQLITE_CANTOPEN;
   }
   int rc =
-      sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite3_open_v2(path_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   auto fail = [&](int code) {
     error = Describe(db_, code);
     CloseDb();

@@ -6,6 +6,7 @@
 #include "core/api.h"
 #include "core/constants.h"
 #include "core/game_data.h"
+#include "core/game_session.h"
 #include "core/json_reader.h"
 #include "core/object_search.h"
 #include "core/shaped_text.h"
@@ -30,8 +31,8 @@ LeaderBoardData& LevelManager::myLeaderboardData() {
 }
 
 std::shared_ptr<RoomWithScoreData> LevelManager::FindRoom() {
-  LocalStore* store = LocalStore::Current();
-  const std::string roomId = store ? store->GetString(keys::kRoomId) : "";
+  const std::string roomId = GameSession::RoomId();
+  if (roomId.empty()) return nullptr;
   if (QuizzManager::currentRoom && QuizzManager::currentRoom->id == roomId)
     return QuizzManager::currentRoom;
   GameData* data = GameData::instance;
@@ -57,12 +58,21 @@ Task<> LevelManager::Open() {
     }};
     if (auto fresh = FindRoom()) room_ = fresh;
   }
+  if (!room_) {
+    // A room just paid for may be in no list yet: the session's record, with no progress,
+    // opens at level 1.
+    if (std::optional<Room> session = GameSession::CurrentRoom()) {
+      auto fresh = std::make_shared<RoomWithScoreData>();
+      static_cast<Room&>(*fresh) = *session;
+      room_ = fresh;
+    }
+  }
   Show();
 }
 
 void LevelManager::Show() {
   if (!room_) {
-    log::Error("The level screen has no room to show: none is known by the stored room id.");
+    log::Error("The level screen has no room to show: no game session is open.");
     for (auto& l : levels) {
       if (l) l->object().SetActive(false);
     }

@@ -1,7 +1,10 @@
 #include "games/quiz/quizz_manager.h"
 
+#include <algorithm>
+
 #include "core/api.h"
 #include "core/constants.h"
+#include "core/game_session.h"
 #include "core/json_reader.h"
 #include "core/shaped_text.h"
 #include "core/store_keys.h"
@@ -332,7 +335,8 @@ void QuizzManager::Finish() {
   if (!store) return;
   std::optional<QuizReport> r;
   if (isEndlessBrainko) {
-    r = end_.FinishEndlessQuiz(myLevel, myScore_, *store);
+    // The endless quiz's level comes from its progress fetch ("level").
+    r = end_.FinishEndlessQuiz(std::max(1, store->GetInt(keys::kLevel)), myScore_, *store);
   } else if (currentRoom) {
     r = end_.FinishRoomQuiz(*currentRoom, isPartnerLevel, myLevel, myScore_, *store);
   } else {
@@ -340,6 +344,8 @@ void QuizzManager::Finish() {
   }
   if (!r) return;
   report_ = r;
+  // The report is queued, in the same save as the progress, before anything shows it.
+  if (!GameSession::QueueReport(r->body)) log::Error("The quiz's score report was not queued.");
   store->Save();
   if (Sound()) Sound()->PlayWinQuizzSound();
   SetActive(winCanvas, true);

@@ -1,6 +1,7 @@
 #include "core/image_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "core/json_reader.h"
 #include "engine/image/image_codec.h"
 #include "tests/core/core_fixture.h"
+#include "tests/engine/image/hostile_pictures.h"
 
 namespace kivo::test {
 namespace {
@@ -114,6 +116,9 @@ TEST_F(JsonReaderTest, WithoutSavingNothingIsWritten) {
 TEST_F(JsonReaderTest, FailuresLogTheirLineAndGiveNoPicture) {
   server.On("GET", "/media/missing.png", {.status = 404, .body = "no"});
   server.On("GET", "/media/text.png", {.body = "not a picture", .contentType = "image/png"});
+  // 16384 x 16384 grey, a few kilobytes on the wire: refused from its header.
+  server.On("GET", "/media/bomb.png",
+            {.body = GreyPng(16384, 16384, ZeroStream(1 << 16)), .contentType = "image/png"});
   const std::string corrupt = server.Url("/media/corrupt.png");
   ASSERT_TRUE(reader->SaveImage("corrupt", std::vector<uint8_t>{1, 2, 3}));
   struct Case {
@@ -127,6 +132,8 @@ TEST_F(JsonReaderTest, FailuresLogTheirLineAndGiveNoPicture) {
       {server.Url("/media/text.png"),
        "Failed to download image from " + server.Url("/media/text.png") + ": Texture is null."},
       {corrupt, "Failed to create sprite from texture: " + corrupt},
+      {server.Url("/media/bomb.png"),
+       "Failed to download image from " + server.Url("/media/bomb.png") + ": Texture is null."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -139,6 +146,29 @@ TEST_F(JsonReaderTest, FailuresLogTheirLineAndGiveNoPicture) {
   }
   EXPECT_FALSE(reader->ImageExists("missing"));
   EXPECT_FALSE(reader->ImageExists("text"));
+  EXPECT_FALSE(reader->ImageExists("bomb"));
+  EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "16384 x 16384 is larger than the 4096 x 4096"));
+}
+
+TEST(CacheFiles, FoldersAndFilesAreOwnerOnly) {
+  const mode_t old = ::umask(0);  // permissions must not depend on the caller's umask
+  const fs::path root =
+      fs::temp_directory_path() / ("kivo_cache_modes_" + std::to_string(::getpid()));
+  Settings saved = Settings::Current();
+  Settings s;
+  s.Set("imageCacheDir", root.string());
+  Settings::Install(s);
+  std::string error;
+  const fs::path file = root / "RegularRoom" / "r1" / "poster";
+  const bool written = ImageCache::Write(file, std::vector<uint8_t>{1, 2}, error);
+  ::umask(old);
+  Settings::Install(saved);
+  ASSERT_TRUE(written) << error;
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+  for (const fs::path& folder : {root, root / "RegularRoom", root / "RegularRoom" / "r1"})
+    EXPECT_EQ(mode(folder), fs::perms::owner_all) << folder;
+  EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove_all(root);
 }
 
 TEST_F(JsonReaderTest, AnUnusableNameIsDownloadedButNeverWritten) {

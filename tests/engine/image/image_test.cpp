@@ -1,11 +1,15 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
+#include <thread>
 
 #include "engine/image/image_codec.h"
 #include "engine/image/sprite_cache.h"
 #include "engine/runtime/log.h"
+#include "engine/runtime/settings.h"
+#include "tests/engine/image/hostile_pictures.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -78,6 +82,103 @@ TEST(ImageCodec, BadInputIsAnAbsentResultWithAReason) {
   inconsistent.width = 4;
   inconsistent.height = 4;  // no pixels
   EXPECT_FALSE(EncodePng(inconsistent, &error));
+}
+
+std::span<const uint8_t> View(const std::string& bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+TEST(ImageCodec, HostilePicturesAreRefusedBeforeTheyCostMemory) {
+  LogCapture capture;
+  DecodeLimits small;
+  small.maxWidth = 200;
+  small.maxHeight = 100;
+  struct Case {
+    std::string name;
+    std::string bytes;
+    DecodeLimits limits;
+    std::string reason;
+  };
+  const Case cases[] = {
+      // 16384 x 16384 grey: 256 MiB of pixels, 1 GiB as RGBA, from a few bytes on the wire.
+      {"huge PNG",
+       test::GreyPng(16384, 16384, test::ZeroStream(1 << 16)),
+       {},
+       "larger than the 4096 x 4096"},
+      {"huge JPEG", test::JpegFrame(60000, 60000), {}, "larger than the 4096 x 4096"},
+      {"one side too long", test::HonestGreyPng(4097, 1), {}, "larger than"},
+      {"over a smaller cap", test::HonestGreyPng(201, 50), small, "larger than the 200 x 100"},
+      // 64 x 64 declared, a gigabyte of zeros behind it.
+      {"inflation bomb",
+       test::GreyPng(64, 64, test::ZeroStream(size_t{1} << 30)),
+       {},
+       "larger than its header declares"},
+      {"one byte more than declared",
+       test::GreyPng(64, 64, test::ZeroStream(65 * 64 + 1)),
+       {},
+       "larger than its header declares"},
+      {"zero width", test::GreyPng(0, 64, test::ZeroStream(64)), {}, "impossible size"},
+      {"not a picture", "GIF89a....", {}, "not a PNG or JPEG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetDecodeBudgetPeak();
+    std::string error;
+    EXPECT_FALSE(DecodeImage(View(c.bytes), c.limits, &error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, error));
+    // Refused before any pixel buffer: nothing of the budget was even reserved.
+    EXPECT_EQ(DecodeBudgetNow().peak, 0u);
+  }
+  // Within the caps the same shapes decode.
+  auto fine = DecodeImage(View(test::HonestGreyPng(200, 100)), small);
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(fine->width, 200);
+  EXPECT_TRUE(DecodeImage(View(test::HonestGreyPng(64, 64))));
+}
+
+TEST(ImageCodec, TheCapsAreSettings) {
+  Settings saved = Settings::Current();
+  Settings s;
+  s.Set("maxPictureWidth", "300");
+  s.Set("maxPictureHeight", "20");
+  s.Set("pictureDecodeBudget", "1000000");
+  Settings::Install(s);
+  DecodeLimits l = DecodeLimits::FromSettings();
+  Settings::Install(saved);
+  EXPECT_EQ(l.maxWidth, 300);
+  EXPECT_EQ(l.maxHeight, 20);
+  EXPECT_EQ(l.budgetBytes, 1000000u);
+  EXPECT_EQ(DecodeLimits::FromSettings().maxWidth, 4096);
+}
+
+TEST(ImageCodec, DecodesInFlightShareOneBudget) {
+  LogCapture capture;
+  const std::string picture = test::HonestGreyPng(512, 512);
+  auto header = ReadImageHeader(View(picture));
+  ASSERT_TRUE(header);
+  auto cost = DecodeCost(*header, picture.size(), {});
+  ASSERT_TRUE(cost);
+  // Room for one decode and a half: eight threads must take turns.
+  DecodeLimits limits;
+  limits.budgetBytes = *cost + *cost / 2;
+  ResetDecodeBudgetPeak();
+  std::atomic<int> decoded{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      if (auto image = DecodeImage(View(picture), limits); image && image->width == 512) ++decoded;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(decoded.load(), 8);
+  EXPECT_LE(DecodeBudgetNow().peak, limits.budgetBytes);
+  EXPECT_EQ(DecodeBudgetNow().inUse, 0u);
+
+  // A picture that needs more than the whole budget never decodes.
+  limits.budgetBytes = *cost - 1;
+  std::string error;
+  EXPECT_FALSE(DecodeImage(View(picture), limits, &error));
+  EXPECT_NE(error.find("more than the budget"), std::string::npos) << error;
 }
 
 class SpriteCacheTest : public ::testing::Test {

@@ -72,5 +72,25 @@ TEST(LogTest, SinksOnlySeeRedactedLines) {
   EXPECT_FALSE(capture.Contains("abc.def"));
 }
 
+TEST(LogTest, EveryMessageIsOneLineWithItsControlCharactersEscaped) {
+  struct Case {
+    std::string text;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Room name: Winner\n[error] forged line", R"(Room name: Winner\n[error] forged line)"},
+      {"a\r\tb\x1b[31mred\x7f\x01", R"(a\r\tb\x1B[31mred\x7F\x01)"},
+      {"Zo\xc3\xa9 \\n stays", "Zo\xc3\xa9 \\n stays"},
+      // Redacted before escaping, so a line break inside a member does not hide a secret.
+      {"{\"password\":\n\"hunter2\"}", R"({"password":\n"***"})"},
+  };
+  for (const Case& c : cases) {
+    LogCapture capture;
+    log::Warning(c.text);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].text, c.line);
+  }
+}
+
 }  // namespace
 }  // namespace kivo

@@ -369,5 +369,65 @@ TEST_F(HttpClientTest, ManyParallelRequestsAllComplete) {
   EXPECT_EQ(http.InFlight(), 0u);
 }
 
+// A picture-heavy screen: pictures wait in their queue within the caps, per host and in all,
+// while a backend call goes straight through.
+TEST_F(HttpClientTest, PicturesQueueWithinTheCapsAndCallsNeverWaitBehindThem) {
+  Settings s;
+  s.Set("maxPictureConnections", "4");
+  s.Set("maxHostConnections", "3");
+  Settings::Install(s);
+  server.OnPrefix("GET", "/media/", {.body = "picture", .contentType = "image/png", .hold = true});
+  server.On("GET", "/app/loading", {.body = "{}"});
+  const std::string other = "http://localhost:" + std::to_string(server.port());
+  int delivered = 0, failed = 0;
+  for (int i = 0; i < 30; ++i) {
+    const std::string path = "/media/p" + std::to_string(i) + ".png";
+    // The first twenty to one host, then ten to the same server under another name.
+    http.Send({.url = i < 20 ? server.Url(path) : other + path, .kind = HttpResultKind::Bytes},
+              [&](const HttpResponse& r) { r.ok ? ++delivered : ++failed; });
+  }
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() >= 4; }));
+  // A moment later still four: three to the first host, and one to the second, which the
+  // first host's cap does not hold back.
+  h.WaitFor([] { return false; }, 0.3);
+  EXPECT_EQ(server.HeldCount(), 4u);
+  EXPECT_EQ(http.Queued(), 26u);
+  size_t toOther = 0;
+  for (const auto& r : server.Requests())
+    if (r.Header("Host").value_or("").starts_with("localhost")) ++toOther;
+  EXPECT_EQ(toOther, 1u);
+
+  HttpResponse call = Run({.url = server.Url("/app/loading")});
+  EXPECT_TRUE(call.ok) << call.error;
+  EXPECT_EQ(server.HeldCount(), 4u);
+
+  while (delivered + failed < 30) {
+    ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() > 0 || delivered + failed == 30; }));
+    EXPECT_LE(server.HeldCount(), 4u);
+    server.Release();
+  }
+  EXPECT_EQ(delivered, 30);
+  EXPECT_EQ(http.InFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, APicturesTimeOutStartsWhenItLeavesTheQueue) {
+  Settings s;
+  s.Set("maxPictureConnections", "2");
+  Settings::Install(s);
+  // Five rounds of two answers, 0.3 s each: the last ones leave the queue after more than
+  // their own time-out, and still have all of it.
+  server.OnPrefix("GET", "/media/",
+                  {.body = "picture", .contentType = "image/png", .delaySeconds = 0.3});
+  int delivered = 0;
+  std::vector<std::string> errors;
+  for (int i = 0; i < 10; ++i)
+    http.Send({.url = server.Url("/media/p" + std::to_string(i)),
+               .kind = HttpResultKind::Bytes,
+               .timeoutSeconds = 1.0},
+              [&](const HttpResponse& r) { r.ok ? ++delivered : (errors.push_back(r.error), 0); });
+  ASSERT_TRUE(h.WaitFor([&] { return delivered + errors.size() == 10; }, 10));
+  EXPECT_EQ(delivered, 10) << (errors.empty() ? "" : errors[0]);
+}
+
 }  // namespace
 }  // namespace kivo::net

@@ -77,6 +77,32 @@ TEST_F(SceneTest, LongLivedObjectsAndSingleInstancesAcrossLoads) {
   EXPECT_EQ(Manager::instance, first);
 }
 
+TEST_F(SceneTest, AFailedSceneLoadIsReportedAndTriedAgain) {
+  Harness h(dir.string());
+  ASSERT_TRUE(h.LoadScene("First"));
+  // The file cannot be read yet (as with no file descriptor left): the first screen stays.
+  h.world().LoadScene("Late");
+  h.Step();
+  EXPECT_EQ(h.world().activeSceneName(), "First");
+  EXPECT_TRUE(h.log().Contains(LogLevel::Error, "Scene \"Late\" did not open"));
+  EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "Scene \"Late\" will be tried again in 0.5 s"));
+  Write("scenes/Late.json", R"({"roots": [{"name": "Arrived"}]})");
+  h.Advance(1);
+  EXPECT_EQ(h.world().activeSceneName(), "Late");
+  EXPECT_NE(h.Find("Arrived"), nullptr);
+
+  // One that never opens is given up after a bounded number of attempts.
+  h.log().Clear();
+  h.world().LoadScene("Broken");
+  h.Advance(30, 0.1);
+  size_t attempts = 0;
+  for (const LogLine& line : h.log().Lines())
+    if (line.text.find("Scene \"Broken\" did not open:") != std::string::npos) ++attempts;
+  EXPECT_EQ(attempts, static_cast<size_t>(World::kSceneLoadAttempts));
+  EXPECT_TRUE(h.log().Contains(LogLevel::Error, "did not open after 6 attempts; giving up."));
+  EXPECT_EQ(h.world().activeSceneName(), "Late");
+}
+
 TEST_F(SceneTest, ABrokenSceneDoesNotOpenAndTheAppKeepsRunning) {
   Harness h(dir.string());
   ASSERT_TRUE(h.LoadScene("First"));

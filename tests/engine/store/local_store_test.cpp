@@ -219,6 +219,27 @@ TEST_F(LocalStoreTest, UnusableFileIsMovedAsideAndStoreStartsEmpty) {
   }
 }
 
+TEST_F(LocalStoreTest, ASymbolicLinkInTheFilesPlaceIsNeverFollowed) {
+  const fs::path target = root_ / "elsewhere.db";
+  WriteFile(target, "precious");
+  fs::permissions(target, fs::perms(0644));
+  fs::create_directories(dir_);
+  fs::create_symlink(target, FilePath());
+  LogCapture capture;
+  {
+    LocalStore store(dir_);
+    EXPECT_TRUE(store.Persistent());
+    store.SetInt("fresh", 1);
+    EXPECT_TRUE(store.Save());
+  }
+  // The link's target kept its bytes and its mode; the store is a file of its own.
+  EXPECT_EQ(ReadFile(target), "precious");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0644));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(FilePath())));
+  EXPECT_EQ(LocalStore(dir_).GetInt("fresh"), 1);
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "symbolic link"));
+}
+
 TEST_F(LocalStoreTest, FolderWithoutRoomWorksFromMemory) {
   WriteFile(root_ / "plain-file", "");
   LogCapture capture;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "core/game_session.h"
 #include "core/store_keys.h"
 #include "engine/ui/button.h"
 #include "games/quiz/level_manager.h"
@@ -100,13 +101,13 @@ TEST_F(LevelScreenTest, BuyingWithExactlyThePriceMarksItOwnedAndTooFewCoinsSaySo
 }
 
 TEST_F(LevelScreenTest, TheLevelScreenShowsTheRoomOfTheQuiz) {
-  h.store().SetString(keys::kRoomId, "r1");
   auto room = std::make_shared<RoomWithScoreData>();
   room->id = "r1";
   room->isPlayed = true;
   room->partnerId = "p1";
   room->scoreData = ScoreData{2, 300, 120, 0};
   QuizzManager::currentRoom = room;
+  GameSession::Begin(*room, ParticipationMethod::KivoCoins);
   Load(kLevelsScene);
   EXPECT_FALSE(h.Find("Canvas/NoLevelFeedback")->activeSelf());
   auto level = [&](const char* name) { return h.Find(name)->GetComponent<Level>(); };
@@ -125,12 +126,12 @@ TEST_F(LevelScreenTest, TheLevelScreenShowsTheRoomOfTheQuiz) {
 }
 
 TEST_F(LevelScreenTest, TheLeaderboardPagesFromZeroAndAnEmptyPageEndsPagingKeepingTheRows) {
-  h.store().SetString(keys::kRoomId, "r1");
   auto room = std::make_shared<RoomWithScoreData>();
   room->id = "r1";
   room->isPlayed = true;
   room->scoreData = ScoreData{2, 10, 10, 0};
   QuizzManager::currentRoom = room;
+  GameSession::Begin(*room, ParticipationMethod::KivoCoins);
   const std::string path = "/app/room/leaderboard/r1";
   server.On(
       "GET", path,
@@ -164,11 +165,25 @@ TEST_F(LevelScreenTest, TheLeaderboardPagesFromZeroAndAnEmptyPageEndsPagingKeepi
   EXPECT_EQ(LevelManager::myLeaderboardData().usersData.size(), 3u);
 }
 
-TEST_F(LevelScreenTest, ARoomFoundNowhereLeavesTheScreenEmptyWithoutACrash) {
-  h.store().SetString(keys::kRoomId, "gone");
+TEST_F(LevelScreenTest, WithoutASessionTheScreenStaysEmptyWithoutACrash) {
+  GameSession::End();
+  h.store().DeleteKey(keys::kRoomId);
   Load(kLevelsScene);
   EXPECT_TRUE(h.log().Contains("The level screen has no room to show"));
   EXPECT_FALSE(h.Find("Canvas/L1")->activeSelf());
+}
+
+TEST_F(LevelScreenTest, ARoomJustPaidForThatNoListHoldsOpensAtLevelOne) {
+  Room paid;
+  paid.id = "new-room";
+  GameSession::Begin(paid, ParticipationMethod::KivoCoins);
+  Load(kLevelsScene);
+  auto* levels = h.Find("Levels")->GetComponent<LevelManager>();
+  ASSERT_NE(levels->room(), nullptr);
+  EXPECT_EQ(levels->room()->id, "new-room");
+  EXPECT_FALSE(h.Find("Canvas/L1")->GetComponent<Level>()->isLocked);
+  EXPECT_TRUE(h.Find("Canvas/L2")->GetComponent<Level>()->isLocked);
+  EXPECT_EQ(QuizzManager::currentRoom.get(), levels->room());
 }
 
 }  // namespace kivo::test

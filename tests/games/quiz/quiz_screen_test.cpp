@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
+#include "core/game_session.h"
 #include "core/store_keys.h"
 #include "engine/ui/button.h"
 #include "games/quiz/answer_proprety.h"
@@ -70,6 +71,7 @@ class QuizScreenTest : public ::testing::Test {
     room->isPlayed = true;
     room->scoreData = ScoreData{3, 100, 100, 1};
     QuizzManager::currentRoom = room;
+    GameSession::Begin(*room, ParticipationMethod::KivoCoins);
     QuizzManager::myLevel = 3;
   }
   ~QuizScreenTest() override {
@@ -112,8 +114,14 @@ TEST_F(QuizScreenTest, TenRightAnswersScoreTheSecondsLeftAndEndWithOneReport) {
   EXPECT_TRUE(h.Find("Canvas/Win")->activeSelf());
   EXPECT_EQ(h.Find("Canvas/Win/WinScore")->GetComponent<ui::Label>()->text, "560");
   EXPECT_EQ(room->scoreData->currentLevel, 4);
+  // Queued once, for the session's room, and on disk.
+  h.ReopenStore();
+  EXPECT_EQ(h.store().GetString(keys::kUserScoreRequests),
+            R"({"details": {"score": 460, "currentLevel": 4}};)");
+  EXPECT_EQ(h.store().GetString(keys::kRoomIds), "r1,");
   quiz->QuitQuizz();  // quitting after the end reports nothing more
   EXPECT_EQ(room->scoreData->score, 560);
+  EXPECT_EQ(h.store().GetString(keys::kRoomIds), "r1,");
 }
 
 TEST_F(QuizScreenTest, ATimeOutAndAPressInOneFrameJudgeTheQuestionOnce) {
