@@ -134,7 +134,8 @@ Task<> CallText(RequestForm form, std::string url, std::string body, ApiCallback
               });
 }
 
-ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
+ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body,
+                        std::vector<net::HttpHeader> extraHeaders = {}) {
   auto state = std::make_shared<ApiAnswer::State>();
   if (form.overlay != RequestForm::kNoOverlay) Api::ShowLoadingOverlay(form.overlay);
   World* world = World::Current();
@@ -144,7 +145,9 @@ ApiAnswer SendAwaitable(RequestForm form, std::string url, std::string body) {
     return ApiAnswer(state);
   }
   const std::string address = url;
-  net::HttpClient::For(*world).Send(Build(form, std::move(url), std::move(body)),
+  net::HttpRequest request = Build(form, std::move(url), std::move(body));
+  for (auto& h : extraHeaders) request.headers.push_back(std::move(h));
+  net::HttpClient::For(*world).Send(std::move(request),
                                     [state, form, address](const HttpResponse& r) {
                                       if (!r.ok) log::Error(FailureLine(form, address, r));
                                       if (r.ok) state->text = r.body;
@@ -254,6 +257,11 @@ ApiAnswer Api::GetDataWithLoadingAsync(std::string _uri) {
 
 ApiAnswer Api::GetDataAsync(std::string _uri) {
   return SendAwaitable(FormOf(ApiOp::GetDataAsync), std::move(_uri), {});
+}
+
+ApiAnswer Api::GetDataWithHeadersAsync(std::string _uri,
+                                       std::vector<net::HttpHeader> extraHeaders) {
+  return SendAwaitable(FormOf(ApiOp::GetDataAsync), std::move(_uri), {}, std::move(extraHeaders));
 }
 
 ApiAnswer Api::GetDataWithoutTokenAsync(std::string _uri) {

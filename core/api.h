@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/net/http_client.h"
 #include "engine/runtime/object.h"
 #include "engine/runtime/ref.h"
 #include "engine/runtime/task.h"
@@ -116,6 +117,9 @@ class Api {
   // Shows the overlay (removed by its 3 s timer only).
   static ApiAnswer GetDataWithLoadingAsync(std::string _uri);
   static ApiAnswer GetDataAsync(std::string _uri);
+  // The same with headers of the caller's own (the quiz's partner set asks in a language).
+  static ApiAnswer GetDataWithHeadersAsync(std::string _uri,
+                                           std::vector<net::HttpHeader> extraHeaders);
   static ApiAnswer GetDataWithoutTokenAsync(std::string _uri);
   static Task<> GetDataWithoutToken(std::string _uri, ApiCallback callback);
 

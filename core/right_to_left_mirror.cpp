@@ -47,6 +47,26 @@ void MirrorOne(Object& o, bool flipGraphic) {
     std::swap(row->padding.left, row->padding.right);
     row->childAlignment = Flip(row->childAlignment);
   }
+  if (auto* grid = o.GetComponent<ui::GridLayoutGroup>()) {
+    // Cells fill from the other side: the first cell of a right-to-left grid is on the right.
+    using C = ui::GridLayoutGroup::Corner;
+    switch (grid->startCorner) {
+      case C::UpperLeft:
+        grid->startCorner = C::UpperRight;
+        break;
+      case C::UpperRight:
+        grid->startCorner = C::UpperLeft;
+        break;
+      case C::LowerLeft:
+        grid->startCorner = C::LowerRight;
+        break;
+      case C::LowerRight:
+        grid->startCorner = C::LowerLeft;
+        break;
+    }
+    std::swap(grid->padding.left, grid->padding.right);
+    grid->childAlignment = Flip(grid->childAlignment);
+  }
   if (auto* column = o.GetComponent<ui::VerticalLayoutGroup>()) {
     std::swap(column->padding.left, column->padding.right);
     column->childAlignment = Flip(column->childAlignment);

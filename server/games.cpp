@@ -190,8 +190,15 @@ Reply Quiz(Context& ctx, Request& req) {
   const char* select =
       "SELECT id, question, theme, position, answers, right_answer, image FROM questions ";
   if (ctx.db.One("SELECT 1 FROM partners WHERE id = ?", {req.params[0]})) {
-    rows = ctx.db.Query(std::string(select) + "WHERE partner_id = ? ORDER BY position LIMIT ?",
-                        {req.params[0], count});
+    // A partner's set is answered in the player's language (the "Accept-Language" header, a
+    // language code); English when the header names none the set has.
+    std::string lang = LangCode(req.Header("accept-language"));
+    if (!ctx.db.One("SELECT 1 FROM questions WHERE partner_id = ? AND lang = ?",
+                    {req.params[0], lang}))
+      lang = "EN";
+    rows = ctx.db.Query(
+        std::string(select) + "WHERE partner_id = ? AND lang = ? ORDER BY position LIMIT ?",
+        {req.params[0], lang, count});
   } else {
     if (req.params[0].size() != 2) return Error(404, "Unknown language code or partner id");
     std::string lang = LangCode(req.params[0]);

@@ -2,6 +2,7 @@
 // every kind with dates relative to now, quiz questions in three languages, players with
 // scores, avatars, advertising pictures, themes and referral tiers.
 #include <array>
+#include <fstream>
 
 #include "server/accounts.h"
 #include "server/catalogue.h"
@@ -175,6 +176,65 @@ void AddQuestion(Context& ctx, const std::string& id, const std::string& lang, i
                std::to_string(right)});
 }
 
+// One question of the content file in one language: the right answer is listed first and
+// stored apart; the answers are shuffled so that it is not always first.
+void AddContentQuestion(Context& ctx, const std::string& id, const std::string& lang, size_t li, int level,
+                        const char* partnerId, const char* partner, int position, const json& q, Lcg& rng) {
+  std::string theme = q["theme"][li].get<std::string>();
+  if (partner) theme = std::string(partner) + " - " + theme;
+  json answers = q["answers"][li];
+  const std::string right = answers[0].get<std::string>();
+  for (size_t i = answers.size(); i > 1; --i)
+    std::swap(answers[i - 1], answers[static_cast<size_t>(rng.Next(static_cast<int>(i)))]);
+  Arg image = Null{};
+  if (q["picture"].is_string()) {
+    const std::string icon = q["picture"].get<std::string>();
+    Picture(ctx, "quiz_" + icon, "product", "Kivo Quiz", icon);
+    image = Arg("quiz_" + icon);
+  }
+  ctx.db.Exec("INSERT INTO questions (id, lang, level, partner_id, position, question, theme, answers, right_answer, image) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              {id, lang, level, partnerId ? Arg(partnerId) : Arg(Null{}), position, q["question"][li].get<std::string>(), theme,
+               answers.dump(), right, image});
+}
+
+// The quiz's questions from assets/data/quiz_questions.json (the levels' sets and the partner
+// set, each in every language of the file); false when the file is missing or unreadable.
+bool SeedQuizContent(Context& ctx) {
+  std::ifstream in(ctx.options.dataDir + "/quiz_questions.json");
+  if (!in) return false;
+  json doc = json::parse(in, nullptr, false);
+  if (!doc.is_object() || !doc["languages"].is_array() || !doc["levels"].is_array()) return false;
+  try {
+    const json& langs = doc["languages"];
+    for (size_t li = 0; li < langs.size(); ++li) {
+      const std::string lang = langs[li].get<std::string>();
+      Lcg rng{static_cast<uint32_t>(lang[0] * 131 + lang[1])};
+      for (const json& level : doc["levels"]) {
+        const int n = level["level"].get<int>();
+        int position = 0;
+        for (const json& q : level["questions"]) {
+          AddContentQuestion(ctx, "q-" + lang + "-" + std::to_string(n) + "-" + std::to_string(position), lang, li, n, nullptr,
+                             nullptr, position, q, rng);
+          ++position;
+        }
+      }
+      for (const PartnerSeed& p : kPartners) {
+        int position = 0;
+        for (const json& q : doc["partner"]) {
+          AddContentQuestion(ctx, std::string("q-") + p.id + "-" + lang + "-" + std::to_string(position), lang, li, 3, p.id,
+                             p.name, position, q, rng);
+          ++position;
+        }
+      }
+    }
+  } catch (const json::exception& e) {
+    std::fprintf(stderr, "quiz_questions.json: %s\n", e.what());
+    return false;
+  }
+  return true;
+}
+
 std::string RoomId(const char* prefix, int i) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%s-%03d", prefix, i + 1);
@@ -338,18 +398,21 @@ void Seed(Context& ctx) {
   for (auto [requirement, coins] : kTiers)
     ctx.db.Exec("INSERT INTO referral_tiers (id, coins, requirement) VALUES (?, ?, ?)", {"t-" + std::to_string(++t), coins, requirement});
 
-  for (const char* lang : {"EN", "FR", "AR"}) {
-    Lcg rng{static_cast<uint32_t>(lang[0] * 131 + lang[1])};
-    for (int level = 1; level <= 7; ++level) {
-      for (int q = 0; q < 12; ++q)
-        AddQuestion(ctx, std::string("q-") + lang + "-" + std::to_string(level) + "-" + std::to_string(q), lang, level, nullptr, nullptr, q,
-                    (q + level) % 7, rng);
+  if (!SeedQuizContent(ctx)) {
+    // Without the question file the quiz still has something to play: generated sums.
+    for (const char* lang : {"EN", "FR", "AR"}) {
+      Lcg rng{static_cast<uint32_t>(lang[0] * 131 + lang[1])};
+      for (int level = 1; level <= 7; ++level) {
+        for (int q = 0; q < 12; ++q)
+          AddQuestion(ctx, std::string("q-") + lang + "-" + std::to_string(level) + "-" + std::to_string(q), lang, level, nullptr, nullptr, q,
+                      (q + level) % 7, rng);
+      }
     }
-  }
-  for (const PartnerSeed& p : kPartners) {
-    Lcg rng{static_cast<uint32_t>(std::string(p.id).size() * 977 + static_cast<unsigned char>(p.id[2]))};
-    for (int q = 0; q < 12; ++q)
-      AddQuestion(ctx, std::string("q-") + p.id + "-" + std::to_string(q), "EN", 3, p.id, p.name, q, q % 7, rng);
+    for (const PartnerSeed& p : kPartners) {
+      Lcg rng{static_cast<uint32_t>(std::string(p.id).size() * 977 + static_cast<unsigned char>(p.id[2]))};
+      for (int q = 0; q < 12; ++q)
+        AddQuestion(ctx, std::string("q-") + p.id + "-" + std::to_string(q), "EN", 3, p.id, p.name, q, q % 7, rng);
+    }
   }
   ctx.db.Exec("COMMIT");
 }

@@ -42,6 +42,11 @@ class AudioClipRef {
   explicit operator bool() const { return clip_ != nullptr; }
   bool operator==(const AudioClipRef& o) const { return clip_ == o.clip_; }
   const std::string& name() const;
+  // What the object dump shows (the clip's name, or null), so a layout's clip differs from
+  // the default none.
+  nlohmann::json DumpValue() const {
+    return clip_ ? nlohmann::json(name()) : nlohmann::json(nullptr);
+  }
   double length() const { return clip_ ? clip_->length : 0; }
 
  private:

@@ -71,16 +71,16 @@ TEST(OpenScene, TheScreenShowingIsNotOpenedAgain) {
 }
 
 TEST(OpenScene, GoBrainkoFollowsThePartnerQuizFlag) {
-  Harness h;
-  auto* root = h.LoadLayout(R"({"name": "S", "components": [{"type": "mySceneManager"}]})");
-  ASSERT_NE(root, nullptr);
-  auto* scenes = root->GetComponent<mySceneManager>();
   for (bool sondage : {false, true}) {
+    Harness h;
+    auto* root = h.LoadLayout(R"({"name": "S", "components": [{"type": "mySceneManager"}]})");
+    ASSERT_NE(root, nullptr);
+    auto* scenes = root->GetComponent<mySceneManager>();
     scenes->SetSondageState(sondage);
     scenes->GoBrainko();
     h.Step();
-    EXPECT_TRUE(h.log().Contains(sondage ? "\"PartnerBrainko\"" : "\"Brainko\""))
-        << "the load of the chosen quiz is attempted";
+    EXPECT_EQ(h.world().activeSceneName(), sondage ? "PartnerBrainko" : "Brainko")
+        << "the chosen quiz opens";
   }
 }
 

@@ -198,6 +198,22 @@ TEST_F(ServerTest, QuizSetsInThreeLanguagesAndForPartners) {
   }
   EXPECT_EQ(Get("/app/quiz/p-medina/11", token).Json()["data"].size(), 11u);
   EXPECT_EQ(Get("/app/quiz/EN/0", token).status, 400);
+  // A partner's set comes in the language the request asks for, English otherwise; some
+  // questions carry a picture that the backend serves.
+  json french = Call("GET", "/app/quiz/p-medina/12", {}, token, "application/json",
+                     {{"Accept-Language", "FR"}}).Json()["data"];
+  json english = Get("/app/quiz/p-medina/12", token).Json()["data"];
+  ASSERT_EQ(french.size(), 12u);
+  ASSERT_EQ(english.size(), 12u);
+  EXPECT_NE(french[0]["question"], english[0]["question"]);
+  int pictures = 0;
+  for (const json& q : french) {
+    if (!q["questionsImageURL"].is_string()) continue;
+    ++pictures;
+    std::string url = q["questionsImageURL"];
+    EXPECT_EQ(Get(url.substr(url.find("/media/")), token).status, 200) << url;
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 }  // namespace

@@ -120,8 +120,9 @@ std::string PayFirstRoom(const std::string& method, int coins, int tickets,
   s += "screenshot " + shots + "room.png\n";
   if (method == "Tickets") s += "tap Canvas/Pages/GameRoomPage/Body/Entry/Tickets\n";
   s += "tap Canvas/Pages/GameRoomPage/Body/Entry/Participate\n";
-  s += "wait-until-scene Levels 15\nwait 1\n";
-  s += "tap Canvas/Back\n";
+  // The level screen refreshes the current rooms under the loading overlay first.
+  s += "wait-until-scene Levels 15\nwait 5\n";
+  s += "tap Canvas/TopBar/Back\n";
   s += "wait-until-scene Main 15\nwait-until-visible " + std::string(kFirstCard) + " 20\n";
   // The connection manager replays the coin journal at its next check (every 10 s).
   s += "wait 12\n";
