@@ -2,7 +2,12 @@
 // signed-in player's store; the app is killed with SIGKILL at random moments 20 times and
 // started again, while kivo-server fails 10 % of those requests before applying them and
 // applies another 10 % and then drops the answer. At the end the server's ledger holds every
-// report and every coin change once, and the queues are empty.
+// report and every coin change once, applied, the room's total and the balance moved by
+// exactly their sum, and the queues are empty.
+//
+// The reports go to the tap game's room: its reports add up, so each one applies. (A quiz room
+// takes one report per level and answers the others as ignored, which would say nothing about
+// delivery.)
 //
 // Needs kivo-server's idempotency keys, its fault rules with a probability and the
 // apply-then-drop mode, and its ledger (/dev/ledger and /dev/idempotency, with --dev).
@@ -75,20 +80,32 @@ TEST(Reliability, EveryReportAndCoinChangeReachesTheServerOnceThroughKillsAndFau
   httplib::Headers bearer{{"Authorization", "Bearer " + token}};
   auto before = nlohmann::json::parse(client.Get("/app/client", bearer)->body);
   const std::string clientId = j["client"].value("id", "");
-  // Every execution of a score or journal route that committed, by key.
+  // Every execution of a score or journal route that committed, by key, with its outcomes
+  // ("applied", "ignored", "refused"): a report that arrived but did not apply is told apart
+  // from one that never arrived.
   auto ledger = [&](const std::string& kind) {
     auto r = client.Get(("/dev/ledger?clientId=" + clientId + "&kind=" + kind).c_str());
     auto list = nlohmann::json::parse(r && r->status == 200 ? r->body : "[]", nullptr, false);
-    std::map<std::string, int> applied;
+    std::map<std::string, std::string> outcomes;
     if (list.is_array())
-      for (auto& e : list)
-        if (e.value("outcome", "") == "applied") applied[e.value("key", "")]++;
-    return applied;
+      for (auto& e : list) {
+        std::string& seen = outcomes[e.value("key", "")];
+        seen += (seen.empty() ? "" : ",") + e.value("outcome", "");
+      }
+    return outcomes;
   };
+  const char* kRoom = "r-003";  // the tap game's room, where the demo player takes part
+  auto entrys = [&] {
+    auto r = client.Get((std::string("/app/room/entries/") + kRoom).c_str(), bearer);
+    auto body = nlohmann::json::parse(r && r->status == 200 ? r->body : "{}", nullptr, false);
+    return body.is_object() ? body.value("entrys", 0LL) : 0LL;
+  };
+  const long long entrysBefore = entrys();
 
-  // The items, queued as the quiz and the wallet queue them.
+  // The items, queued as the tap game and the wallet queue them.
   fs::path data = dir / "data";
   std::set<std::string> reportKeys, journalKeys;
+  long long reportedEntrys = 0;
   {
     LocalStore store(data.string());
     LocalStore::Install(&store);
@@ -97,9 +114,9 @@ TEST(Reliability, EveryReportAndCoinChangeReachesTheServerOnceThroughKillsAndFau
     store.SetString(keys::kEmail, "demo@kivo.test");
     store.SetInt(keys::kFirstTimeUser, 1);
     for (int i = 0; i < kReports; ++i) {
-      ASSERT_TRUE(ScoreQueue::Append(
-          "r-001",
-          "{\"details\": {\"score\": " + std::to_string(10 + i) + ", \"currentLevel\": 1}}"));
+      reportedEntrys += 50 + i;
+      ASSERT_TRUE(
+          ScoreQueue::Append(kRoom, "{\"details\": {\"entrys\": " + std::to_string(50 + i) + "}}"));
     }
     for (int i = 0; i < kCoinChanges; ++i)
       CoinJournal::Append(
@@ -133,39 +150,47 @@ TEST(Reliability, EveryReportAndCoinChangeReachesTheServerOnceThroughKillsAndFau
                                 server.url(),
                                 "--scene",
                                 "Splash"};
+  // Most runs die within the first score passes (one a second, 32 reports in flight); every
+  // tenth one lives past the first connectivity check (10 s), so kills also land in journal
+  // replays.
   std::mt19937 pick(rd());
-  std::uniform_real_distribution<double> moment(1.0, 14.0);
+  std::uniform_real_distribution<double> early(0.5, 2.5);
+  std::uniform_real_distribution<double> late(10.2, 11.5);
   for (int kill = 0; kill < kKills; ++kill) {
     pid_t app = Spawn(args, dir / "app.log");
     ASSERT_GT(app, 0);
-    std::this_thread::sleep_for(std::chrono::duration<double>(moment(pick)));
+    const double moment = kill % 10 == 9 ? late(pick) : early(pick);
+    std::this_thread::sleep_for(std::chrono::duration<double>(moment));
     ::kill(app, SIGKILL);
     waitpid(app, nullptr, 0);
   }
-  // A last run without faults, until both queues are empty on disk.
+  // A last run without faults, until the server's ledger has every item (the app holds its
+  // store open), bounded by the clock.
   client.Delete("/dev/faults");
   pid_t app = Spawn(args, dir / "app.log");
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  bool empty = false;
-  while (!empty && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // The app holds its store open; the server's ledger says what arrived.
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool arrived = false;
+  while (!arrived && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     auto scores = ledger("score");
     auto journal = ledger("journal");
     size_t reports = 0, entries = 0;
     for (const auto& k : reportKeys) reports += scores.count(k);
     for (const auto& k : journalKeys) entries += journal.count(k);
-    empty = reports == reportKeys.size() && entries == journalKeys.size();
+    arrived = reports == reportKeys.size() && entries == journalKeys.size();
   }
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // The last answers reach the app and their removals are saved within a frame; a clean stop
+  // saves whatever is still pending.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   ::kill(app, SIGTERM);
   waitpid(app, nullptr, 0);
 
   // Exactly once: each key applied once, and every coin spent once.
   auto scores = ledger("score");
   auto journal = ledger("journal");
-  for (const auto& k : reportKeys) EXPECT_EQ(scores[k], 1) << "report " << k;
-  for (const auto& k : journalKeys) EXPECT_EQ(journal[k], 1) << "coin change " << k;
+  for (const auto& k : reportKeys) EXPECT_EQ(scores[k], "applied") << "report " << k;
+  for (const auto& k : journalKeys) EXPECT_EQ(journal[k], "applied") << "coin change " << k;
+  EXPECT_EQ(entrys(), entrysBefore + reportedEntrys);
   auto after = nlohmann::json::parse(client.Get("/app/client", bearer)->body);
   EXPECT_EQ(after["balancePoint"].get<long long>(),
             before["balancePoint"].get<long long>() - kCoinChanges);
