@@ -3,8 +3,8 @@
 #include <array>
 
 #include "core/api.h"
-#include "core/endpoints.h"
 #include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/internet_connection_manager.h"
 #include "core/my_scene_manager.h"
 #include "core/store_keys.h"

@@ -30,7 +30,9 @@ namespace kivo {
 namespace {
 
 std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
+void OnSignal(int) {
+  gStop = true;
+}
 
 // Frames the screenshot waits, after the last scene change, for the screen to settle.
 constexpr int kSettleFrames = 45;
@@ -193,8 +195,10 @@ int RunApp(const AppOptions& o) {
     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(frameSeconds));
     auto now = std::chrono::steady_clock::now();
-    if (next > now) std::this_thread::sleep_for(next - now);
-    else next = now;
+    if (next > now)
+      std::this_thread::sleep_for(next - now);
+    else
+      next = now;
   }
   store.SaveNow();
   LocalStore::Install(nullptr);

@@ -14,7 +14,8 @@ std::string UsageText() {
          "  --locale EN|FR|AR      interface language\n"
          "  --headless             no window, even when a display is there\n"
          "  --script FILE          run an automation script; exit 0 when it passes, 1 when not\n"
-         "  --screenshot FILE      PNG of the screen once the scene settles, or at the script's end\n"
+         "  --screenshot FILE      PNG of the screen once the scene settles, or at the script's "
+         "end\n"
          "  --size WxH             window or screenshot size (default 450x800)\n"
          "  --fixed-dt SECONDS     every frame advances the clocks by exactly this much\n"
          "  --seed N               seed of the game's random numbers (the \"seed\" setting)\n"
@@ -44,16 +45,25 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
       return true;
     };
     std::string v;
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--headless") o.headless = true;
-    else if (a == "--verbose") o.verbose = true;
-    else if (a == "--settings") { if (!value(o.settingsFile)) return false; }
-    else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
-    else if (a == "--base-url") { if (!value(o.baseUrl)) return false; }
-    else if (a == "--scene") { if (!value(o.scene)) return false; }
-    else if (a == "--script") { if (!value(o.script)) return false; }
-    else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
-    else if (a == "--locale") {
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--headless")
+      o.headless = true;
+    else if (a == "--verbose")
+      o.verbose = true;
+    else if (a == "--settings") {
+      if (!value(o.settingsFile)) return false;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--base-url") {
+      if (!value(o.baseUrl)) return false;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
+    } else if (a == "--script") {
+      if (!value(o.script)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return false;
+    } else if (a == "--locale") {
       if (!value(o.locale)) return false;
       if (o.locale != "EN" && o.locale != "FR" && o.locale != "AR") {
         error = "--locale takes EN, FR or AR";

@@ -18,7 +18,7 @@ struct AppOptions {
   int width = 450;
   int height = 800;
   std::optional<double> fixedDt;
-  std::string seed;  // the game random seed, a whole number
+  std::string seed;      // the game random seed, a whole number
   bool verbose = false;  // information lines on the terminal too, not only in the log file
   bool help = false;
 };

@@ -33,7 +33,8 @@ std::optional<std::vector<RoomWithScoreData>> CatalogueReaders::ParseRoomWithSco
     std::string_view s) const {
   return ReadList<RoomWithScoreData>(s, true);
 }
-std::optional<std::vector<ClosedRooms>> CatalogueReaders::ParseClosedRoom(std::string_view s) const {
+std::optional<std::vector<ClosedRooms>> CatalogueReaders::ParseClosedRoom(
+    std::string_view s) const {
   return ReadList<ClosedRooms>(s, true);
 }
 std::optional<std::vector<UserData>> CatalogueReaders::ParseLeaderBoard(std::string_view s) const {

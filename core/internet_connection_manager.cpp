@@ -56,7 +56,8 @@ double InternetConnectionManager::BackOffSeconds(int failures) {
 }
 
 std::string InternetConnectionManager::DidLoadLayout() {
-  if (loadingPanel.Empty()) return "loadingPanel: a template is required (\"@prefab:LoadingPanel\")";
+  if (loadingPanel.Empty())
+    return "loadingPanel: a template is required (\"@prefab:LoadingPanel\")";
   return {};
 }
 
@@ -210,8 +211,8 @@ Task<bool> InternetConnectionManager::ReplayJournal() {
   for (const CoinJournal::Item& item : items) {
     // One at a time and in order: a spending that overtook its gain would be refused.
     Future<ApiReply> reply =
-        Api::SendWithHeaders("PUT", Address(endpoints::kClientCoins),
-                             item.entry, account.token, {{"Idempotency-Key", item.key}});
+        Api::SendWithHeaders("PUT", Address(endpoints::kClientCoins), item.entry, account.token,
+                             {{"Idempotency-Key", item.key}});
     ApiReply answer = co_await reply;
     if (!(Account::Now() == account)) {
       log::Warning("The player changed during a coin journal replay; the replay ends.");

@@ -167,14 +167,15 @@ void JsonReader::CleanUpUnusedImages() const {
   const fs::path root = ImageCache::Root();
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return;
-  const auto limit = fs::file_time_type::clock::now() -
-                     std::chrono::duration_cast<fs::file_time_type::duration>(
-                         std::chrono::duration<double>(kUnusedSeconds));
+  const auto limit =
+      fs::file_time_type::clock::now() - std::chrono::duration_cast<fs::file_time_type::duration>(
+                                             std::chrono::duration<double>(kUnusedSeconds));
   // Collected first: deleting while the directory is walked may skip entries.
   std::vector<fs::path> unused;
   for (const auto& entry : fs::directory_iterator(root, ec)) {
     std::error_code fileEc;
-    if (!entry.is_regular_file(fileEc) || !entry.path().filename().string().ends_with(".png")) continue;
+    if (!entry.is_regular_file(fileEc) || !entry.path().filename().string().ends_with(".png"))
+      continue;
     auto written = entry.last_write_time(fileEc);
     if (!fileEc && written < limit) unused.push_back(entry.path());
   }

@@ -99,8 +99,7 @@ std::string NewIdempotencyKey() {
 // list cut short or edited by hand) would be refused for good and its item lost, so such an
 // item gets a new key instead.
 static bool UsableKey(std::string_view key) {
-  return key.size() == 32 &&
-         key.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  return key.size() == 32 && key.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::vector<TextPiece> SplitPieces(std::string_view text, char separator) {

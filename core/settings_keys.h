@@ -26,9 +26,9 @@ inline constexpr std::string_view kImageCacheDir = "imageCacheDir";
 
 // Every game setting, so the environment can give any of them.
 inline constexpr std::string_view kAll[] = {
-    kBaseUrl,          kGatewayInitPaymentUrl, kGatewayApiKey, kGatewayWalletId,
-    kGatewayWebhookUrl, kTermsUrl,             kGoogleClientId, kIdpIssuer,
-    kIdpAuthorizeUrl,  kIdpTokenUrl,           kImageCacheDir,
+    kBaseUrl,       kGatewayInitPaymentUrl, kGatewayApiKey, kGatewayWalletId, kGatewayWebhookUrl,
+    kTermsUrl,      kGoogleClientId,        kIdpIssuer,     kIdpAuthorizeUrl, kIdpTokenUrl,
+    kImageCacheDir,
 };
 
 }  // namespace kivo::settings

@@ -60,7 +60,9 @@ Task<> SplashScreenManager::RoutingDelay() {
   StartAfterCertainTime();
 }
 
-void SplashScreenManager::StartAfterCertainTime() { StartTask(CheckConditionsAndLoadMain()); }
+void SplashScreenManager::StartAfterCertainTime() {
+  StartTask(CheckConditionsAndLoadMain());
+}
 
 bool SplashScreenManager::isLoggedIn() const {
   LocalStore* store = LocalStore::Current();
@@ -83,7 +85,8 @@ Task<> SplashScreenManager::CheckConditionsAndLoadMain() {
 TokenValidator* SplashScreenManager::Validator() {
   if (tokenValidator) return tokenValidator.Get();
   if (!TokenValidator::instance) world().layouts().Instantiate("SigninTokenValidator", nullptr);
-  if (!TokenValidator::instance) log::Error("No token validator: the stored sign-in cannot be checked.");
+  if (!TokenValidator::instance)
+    log::Error("No token validator: the stored sign-in cannot be checked.");
   tokenValidator.Reset(TokenValidator::instance);
   return tokenValidator.Get();
 }

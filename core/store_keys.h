@@ -18,7 +18,8 @@ struct StoreKey {
 using enum KeyType;
 
 // Sign-in values.
-inline constexpr StoreKey kToken{"token", Text, "sign-in (written at sign-in, cleared at sign-out)"};
+inline constexpr StoreKey kToken{"token", Text,
+                                 "sign-in (written at sign-in, cleared at sign-out)"};
 inline constexpr StoreKey kTokenVerifMail{"tokenverifmail", Text, "e-mail verification"};
 inline constexpr StoreKey kTokenPassword{"tokenPassword", Text, "password recovery"};
 inline constexpr StoreKey kClientId{"clientId", Text, "sign-in"};
@@ -37,7 +38,8 @@ inline constexpr StoreKey kGiftClaimed{"giftClaimed", Text, "sign-in, profile"};
 inline constexpr StoreKey kRoomId{"roomId", Text, "room page"};
 inline constexpr StoreKey kRoomIds{"roomIds", Text, "score queue"};
 inline constexpr StoreKey kUserScoreRequests{"userScoreRequests", Text, "score queue"};
-inline constexpr StoreKey kUserKivocoinsHistory{"userKivocoinsHistory", Text, "wallet (coin journal)"};
+inline constexpr StoreKey kUserKivocoinsHistory{"userKivocoinsHistory", Text,
+                                                "wallet (coin journal)"};
 inline constexpr StoreKey kKivocoins{"Kivocoins", Integer, "wallet"};
 // The keys of the queued items, beside the product's texts, and the items refused for good.
 inline constexpr StoreKey kUserScoreRequestIds{"userScoreRequestIds", Text, "score queue"};

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto reports = kivo::ScoreQueue::Read();
   for (const auto& r : reports) {
-    if (r.roomId.empty() || r.roomId.find(',') != std::string::npos || r.key.size() != 32) std::abort();
+    if (r.roomId.empty() || r.roomId.find(',') != std::string::npos || r.key.size() != 32)
+      std::abort();
   }
   const auto again = kivo::ScoreQueue::Read();
   if (again.size() != reports.size()) std::abort();

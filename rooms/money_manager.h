@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "core/api.h"
-#include "core/endpoints.h"
 #include "core/constants.h"
+#include "core/endpoints.h"
 #include "core/wallet_link.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/task.h"

@@ -6,7 +6,7 @@ kivo_packages=(
   libbox2d-dev libfribidi-dev libcurl4-openssl-dev libsqlite3-dev libpng-dev
   nlohmann-json3-dev libcpp-httplib-dev libsodium-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core librsvg2-bin sox curl xvfb xauth
+  fonts-dejavu-core librsvg2-bin sox curl xvfb xauth clang-format
   libwebkit2gtk-4.1-dev libwebkit2gtk-4.1-0
 )
 

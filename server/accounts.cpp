@@ -35,23 +35,26 @@ Reply AuthAnswer(Context& ctx, const std::string& clientId) {
 // four-digit code sent to the mailbox.
 json StartCodeFlow(Context& ctx, const std::string& clientId, const std::string& email,
                    const std::string& kind) {
-  ctx.db.Exec("UPDATE tokens SET state = 'replaced' WHERE client_id = ? AND kind = ? AND state = 'current'",
-              {clientId, kind});
+  ctx.db.Exec(
+      "UPDATE tokens SET state = 'replaced' WHERE client_id = ? AND kind = ? AND state = 'current'",
+      {clientId, kind});
   std::string token = IssueToken(ctx, clientId, kind, kFlowTokenTtl);
   std::string code = RandomDigits(4);
   ctx.db.Exec("INSERT INTO codes (token_hash, code, expires, tries) VALUES (?, ?, ?, 0)",
               {Sha256Hex(token), code, ctx.Now() + kCodeTtl});
   bool verify = kind == "verify";
-  ctx.Mail(email, verify ? "Your Kivo verification code" : "Your Kivo password reset code",
-           (verify ? "Welcome to Kivo! Your verification code is " : "Your password reset code is ") +
-               code + ". It expires in 10 minutes.",
-           code);
+  ctx.Mail(
+      email, verify ? "Your Kivo verification code" : "Your Kivo password reset code",
+      (verify ? "Welcome to Kivo! Your verification code is " : "Your password reset code is ") +
+          code + ". It expires in 10 minutes.",
+      code);
   return json{{"message", verify ? "Verification code sent" : "Reset code sent"}, {"token", token}};
 }
 
 // Checks the code of a flow whose bearer token is `token`; on success returns the client id.
-std::optional<std::string> CheckCode(Context& ctx, const std::string& token, const std::string& kind,
-                                     const std::string& email, const std::string& code, Reply& error) {
+std::optional<std::string> CheckCode(Context& ctx, const std::string& token,
+                                     const std::string& kind, const std::string& email,
+                                     const std::string& code, Reply& error) {
   error = Error(401, "Unauthorized: unknown or used code token");
   if (!TokenParses(token)) return std::nullopt;
   std::string hash = Sha256Hex(token);
@@ -113,7 +116,8 @@ Reply SignUp(Context& ctx, Request& req) {
     return Error(409, "Nickname already taken");
   std::string referredBy;
   if (!referral.empty()) {
-    auto r = ctx.db.One("SELECT id FROM clients WHERE referral_code = ? COLLATE NOCASE", {referral});
+    auto r =
+        ctx.db.One("SELECT id FROM clients WHERE referral_code = ? COLLATE NOCASE", {referral});
     if (!r) return Error(400, "Unknown referral code");
     referredBy = r->Str(0);
   }
@@ -123,7 +127,8 @@ Reply SignUp(Context& ctx, Request& req) {
       "referral_code, referred_by, date_of_birth, verified, balance_point, created) "
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
       {id, email, hash, nickname, fullName, phone, location, gender, NewReferralCode(ctx),
-       referredBy.empty() ? Arg(Null{}) : Arg(referredBy), dob, ctx.options.welcomeCoins, ctx.Now()});
+       referredBy.empty() ? Arg(Null{}) : Arg(referredBy), dob, ctx.options.welcomeCoins,
+       ctx.Now()});
   return Json(ClientRecord(ctx, id), 201);
 }
 
@@ -164,7 +169,8 @@ Reply SignIn(Context& ctx, Request& req) {
   std::optional<Row> row;
   {
     std::lock_guard lock(ctx.mutex);
-    row = ctx.db.One("SELECT id, password_hash, verified FROM clients WHERE email = ?", {Lower(email)});
+    row = ctx.db.One("SELECT id, password_hash, verified FROM clients WHERE email = ?",
+                     {Lower(email)});
   }
   std::string hash = row ? row->Str(1) : std::string();
   if (!row || hash.empty() ||
@@ -206,7 +212,8 @@ Reply GoogleSignIn(Context& ctx, Request& req) {
     GetString(*claims, "name", fullName);
     id = RandomHex(12);
     ctx.db.Exec(
-        "INSERT INTO clients (id, email, nickname, fullname, referral_code, verified, balance_point, "
+        "INSERT INTO clients (id, email, nickname, fullname, referral_code, verified, "
+        "balance_point, "
         "created) VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
         {id, email, nickname, fullName.empty() ? username : fullName, NewReferralCode(ctx),
          ctx.options.welcomeCoins, ctx.Now()});
@@ -217,7 +224,8 @@ Reply GoogleSignIn(Context& ctx, Request& req) {
 Reply SignOut(Context& ctx, Request& req) {
   std::string token = BearerOf(req);
   if (TokenParses(token))
-    ctx.db.Exec("UPDATE tokens SET state = 'revoked' WHERE hash = ? AND kind = 'session'", {Sha256Hex(token)});
+    ctx.db.Exec("UPDATE tokens SET state = 'revoked' WHERE hash = ? AND kind = 'session'",
+                {Sha256Hex(token)});
   return Text("Logged out");
 }
 
@@ -229,7 +237,8 @@ Reply RefreshToken(Context& ctx, Request& req) {
   GetString(*body, "email", email);
   if (!GetString(*body, "token", token) || !TokenParses(token)) return Text("Token is malformed.");
   auto row = ctx.db.One(
-      "SELECT t.client_id, t.state, t.expires, c.email FROM tokens t JOIN clients c ON c.id = t.client_id "
+      "SELECT t.client_id, t.state, t.expires, c.email FROM tokens t JOIN clients c ON c.id = "
+      "t.client_id "
       "WHERE t.hash = ? AND t.kind = 'session'",
       {Sha256Hex(token)});
   if (!row || row->Str(3) != Lower(email)) return Text("Token is malformed.");
@@ -241,14 +250,17 @@ Reply RefreshToken(Context& ctx, Request& req) {
 }
 
 Reply CheckEmail(Context& ctx, Request& req) {
-  auto row = ctx.db.One("SELECT nickname, verified FROM clients WHERE email = ?", {Lower(Trimmed(req.body))});
+  auto row = ctx.db.One("SELECT nickname, verified FROM clients WHERE email = ?",
+                        {Lower(Trimmed(req.body))});
   if (!row) return Text("");
   if (!row->Int(1)) return Text("invalid_account");
   return Text(row->Str(0));
 }
 
 Reply CheckNickname(Context& ctx, Request& req) {
-  return Text(ctx.db.One("SELECT 1 FROM clients WHERE nickname = ?", {Trimmed(req.body)}) ? "true" : "false");
+  return Text(ctx.db.One("SELECT 1 FROM clients WHERE nickname = ?", {Trimmed(req.body)})
+                  ? "true"
+                  : "false");
 }
 
 Reply CheckReferralCode(Context& ctx, Request& req) {
@@ -294,19 +306,23 @@ Reply ResetPassword(Context& ctx, Request& req) {
   std::string hash = HashPassword(password, ctx.options.fastHash);
   std::string token = BearerOf(req);
   std::lock_guard lock(ctx.mutex);
-  auto row = TokenParses(token)
-                 ? ctx.db.One(
-                       "SELECT t.client_id, c.email FROM tokens t JOIN clients c ON c.id = t.client_id "
-                       "WHERE t.hash = ? AND t.kind = 'reset' AND t.state = 'current' AND t.verified = 1 "
-                       "AND t.expires > ?",
-                       {Sha256Hex(token), ctx.Now()})
-                 : std::nullopt;
+  auto row =
+      TokenParses(token)
+          ? ctx.db.One(
+                "SELECT t.client_id, c.email FROM tokens t JOIN clients c ON c.id = t.client_id "
+                "WHERE t.hash = ? AND t.kind = 'reset' AND t.state = 'current' AND t.verified = 1 "
+                "AND t.expires > ?",
+                {Sha256Hex(token), ctx.Now()})
+          : std::nullopt;
   if (!row) return Error(401, "Unauthorized: the reset code was not verified");
   if (row->Str(1) != Lower(email)) return Error(400, "The e-mail does not match the code request");
   std::string id = row->Str(0);
   ctx.db.Exec("UPDATE clients SET password_hash = ?, verified = 1 WHERE id = ?", {hash, id});
   ctx.db.Exec("UPDATE tokens SET state = 'used' WHERE hash = ?", {Sha256Hex(token)});
-  ctx.db.Exec("UPDATE tokens SET state = 'revoked' WHERE client_id = ? AND kind = 'session' AND state = 'current'", {id});
+  ctx.db.Exec(
+      "UPDATE tokens SET state = 'revoked' WHERE client_id = ? AND kind = 'session' AND state = "
+      "'current'",
+      {id});
   return Text("Password reset successfully");
 }
 
@@ -324,19 +340,24 @@ bool TokenParses(const std::string& token) {
 std::string IssueToken(Context& ctx, const std::string& clientId, const std::string& kind,
                        int64_t ttlSeconds) {
   if (kind == "session")
-    ctx.db.Exec("UPDATE tokens SET state = 'replaced' WHERE client_id = ? AND kind = 'session' AND state = 'current'",
-                {clientId});
+    ctx.db.Exec(
+        "UPDATE tokens SET state = 'replaced' WHERE client_id = ? AND kind = 'session' AND state = "
+        "'current'",
+        {clientId});
   std::string token = "kv1_" + RandomHex(32);
   int64_t now = ctx.Now();
-  ctx.db.Exec("INSERT INTO tokens (hash, client_id, kind, state, created, expires) VALUES (?, ?, ?, 'current', ?, ?)",
-              {Sha256Hex(token), clientId, kind, now, now + ttlSeconds});
+  ctx.db.Exec(
+      "INSERT INTO tokens (hash, client_id, kind, state, created, expires) VALUES (?, ?, ?, "
+      "'current', ?, ?)",
+      {Sha256Hex(token), clientId, kind, now, now + ttlSeconds});
   return token;
 }
 
 std::optional<std::string> SessionClient(Context& ctx, const std::string& token) {
   if (!TokenParses(token)) return std::nullopt;
   auto row = ctx.db.One(
-      "SELECT client_id FROM tokens WHERE hash = ? AND kind = 'session' AND state = 'current' AND expires > ?",
+      "SELECT client_id FROM tokens WHERE hash = ? AND kind = 'session' AND state = 'current' AND "
+      "expires > ?",
       {Sha256Hex(token), ctx.Now()});
   if (!row) return std::nullopt;
   return row->Str(0);
@@ -384,25 +405,38 @@ bool NicknameRuleOk(const std::string& nickname) {
 std::string NewReferralCode(Context& ctx) {
   for (;;) {
     std::string code = "KV";
-    for (char c : RandomAlnum(6, true)) code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char c : RandomAlnum(6, true))
+      code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!ctx.db.One("SELECT 1 FROM clients WHERE referral_code = ?", {code})) return code;
   }
 }
 
 void RegisterAccounts(Router& r) {
-  r.Add("POST", "/api/auth/clientRegister", Auth::None, "sign-up (unverified account)", SignUp).locked = false;
-  r.Add("POST", "/api/verifyMail/sendResetCode", Auth::None, "mail a verification code", SendVerificationCode);
-  r.Add("POST", "/api/verifyMail/verify", Auth::None, "check the verification code (bearer: verification token)", VerifyEmail);
-  r.Add("POST", "/api/auth/authenticate/CLIENT", Auth::None, "sign-in with e-mail and password", SignIn).locked = false;
-  r.Add("POST", "/api/auth/authenticate/Oauth2", Auth::None, "Google sign-in with the stand-in's ID token", GoogleSignIn);
+  r.Add("POST", "/api/auth/clientRegister", Auth::None, "sign-up (unverified account)", SignUp)
+      .locked = false;
+  r.Add("POST", "/api/verifyMail/sendResetCode", Auth::None, "mail a verification code",
+        SendVerificationCode);
+  r.Add("POST", "/api/verifyMail/verify", Auth::None,
+        "check the verification code (bearer: verification token)", VerifyEmail);
+  r.Add("POST", "/api/auth/authenticate/CLIENT", Auth::None, "sign-in with e-mail and password",
+        SignIn)
+      .locked = false;
+  r.Add("POST", "/api/auth/authenticate/Oauth2", Auth::None,
+        "Google sign-in with the stand-in's ID token", GoogleSignIn);
   r.Add("POST", "/api/auth/logout", Auth::None, "sign-out", SignOut);
   r.Add("POST", "/api/auth/refresh-token/CLIENT", Auth::None, "token validation", RefreshToken);
   r.Add("POST", "/app/client/checkEmail", Auth::None, "e-mail check (bare body)", CheckEmail);
-  r.Add("POST", "/app/client/checkNickname", Auth::None, "nickname check (bare body)", CheckNickname);
-  r.Add("POST", "/app/client/checkReferralCode", Auth::None, "referral code check (bare body)", CheckReferralCode);
-  r.Add("POST", "/api/password/sendResetCode", Auth::None, "mail a password reset code", SendResetCode);
-  r.Add("POST", "/api/password/verify", Auth::None, "check the reset code (bearer: reset token)", VerifyResetCode);
-  r.Add("POST", "/api/password/reset", Auth::None, "set the new password (bearer: reset token)", ResetPassword).locked = false;
+  r.Add("POST", "/app/client/checkNickname", Auth::None, "nickname check (bare body)",
+        CheckNickname);
+  r.Add("POST", "/app/client/checkReferralCode", Auth::None, "referral code check (bare body)",
+        CheckReferralCode);
+  r.Add("POST", "/api/password/sendResetCode", Auth::None, "mail a password reset code",
+        SendResetCode);
+  r.Add("POST", "/api/password/verify", Auth::None, "check the reset code (bearer: reset token)",
+        VerifyResetCode);
+  r.Add("POST", "/api/password/reset", Auth::None, "set the new password (bearer: reset token)",
+        ResetPassword)
+      .locked = false;
 }
 
 }  // namespace kivo::server

@@ -1,11 +1,12 @@
 #include "server/catalogue.h"
-#include "server/idempotency.h"
 
+#include "server/idempotency.h"
 #include "server/wallet.h"
 
 namespace kivo::server {
 
-const char* const kBillboardSlots[8] = {"woodad", "tvad", "carre", "hrec", "ovniad", "circle", "poster", "vrec"};
+const char* const kBillboardSlots[8] = {"woodad", "tvad",   "carre",  "hrec",
+                                        "ovniad", "circle", "poster", "vrec"};
 
 namespace {
 
@@ -36,47 +37,55 @@ json DetailsJson(Context& ctx, const Row& room, bool withBonus) {
   return details;
 }
 
-json RoomFromRow(Context& ctx, const Row& row, const std::string& lang, const std::string& clientId) {
+json RoomFromRow(Context& ctx, const Row& row, const std::string& lang,
+                 const std::string& clientId) {
   std::string kind = row.Str(12);
-  json room = {{"id", row.Str(0)},
-               {"registerFeeCoin", row.Int(1)},
-               {"registerFeeTicket", row.Int(2)},
-               {"finishDate", IsoTime(row.Int(3))},
-               {"product", ProductJson(ctx, row.Str(4), lang, ctx.Media(row.Str(13)))},
-               {"gameName", row.Str(5)},
-               {"partnerLogo", ctx.Media(row.Str(6))},
-               {"partnerLink", row.Str(7)},
-               {"backgroundLink", ""},
-               {"partnerId", row.Str(8)},
-               {"isPlayed", !clientId.empty() &&
-                                ctx.db.One("SELECT 1 FROM participations WHERE client_id = ? AND room_id = ?",
-                                           {clientId, row.Str(0)})
-                                    .has_value()},
-               {"slogan", LocalisedObject(row.Str(11), lang).value("slogan", "")}};
+  json room = {
+      {"id", row.Str(0)},
+      {"registerFeeCoin", row.Int(1)},
+      {"registerFeeTicket", row.Int(2)},
+      {"finishDate", IsoTime(row.Int(3))},
+      {"product", ProductJson(ctx, row.Str(4), lang, ctx.Media(row.Str(13)))},
+      {"gameName", row.Str(5)},
+      {"partnerLogo", ctx.Media(row.Str(6))},
+      {"partnerLink", row.Str(7)},
+      {"backgroundLink", ""},
+      {"partnerId", row.Str(8)},
+      {"isPlayed", !clientId.empty() &&
+                       ctx.db
+                           .One("SELECT 1 FROM participations WHERE client_id = ? AND room_id = ?",
+                                {clientId, row.Str(0)})
+                           .has_value()},
+      {"slogan", LocalisedObject(row.Str(11), lang).value("slogan", "")}};
   if (kind != "tap") room["details"] = DetailsJson(ctx, row, row.Str(14) != "endless");
   return room;
 }
 
 Reply Loading(Context& ctx, Request&) {
-  json answer = {{"avatarIcons", json::array()}, {"games", json::array()}, {"regularRooms", json::array()},
-                 {"endlessRooms", json::array()}, {"themes", json::array()}, {"ads", json::array()}};
+  json answer = {{"avatarIcons", json::array()},  {"games", json::array()},
+                 {"regularRooms", json::array()}, {"endlessRooms", json::array()},
+                 {"themes", json::array()},       {"ads", json::array()}};
   for (const Row& a : ctx.db.Query("SELECT picture FROM avatars ORDER BY position"))
     answer["avatarIcons"].push_back(ctx.Media(a.Str(0)));
   for (const Row& g : ctx.db.Query("SELECT id, images FROM games ORDER BY position")) {
     json images = json::array();
-    for (const auto& name : json::parse(g.Str(1), nullptr, false)) images.push_back(ctx.Media(name.get<std::string>()));
+    for (const auto& name : json::parse(g.Str(1), nullptr, false))
+      images.push_back(ctx.Media(name.get<std::string>()));
     answer["games"].push_back({{"id", g.Str(0)}, {"images", images}});
   }
-  for (const Row& r : ctx.db.Query(std::string(kRoomSelect) +
-                                        "WHERE r.kind IN ('regular', 'endless') AND r.finish > ? ORDER BY r.created DESC, r.id",
-                                    {ctx.Now()})) {
+  for (const Row& r :
+       ctx.db.Query(std::string(kRoomSelect) + "WHERE r.kind IN ('regular', 'endless') AND "
+                                               "r.finish > ? ORDER BY r.created DESC, r.id",
+                    {ctx.Now()})) {
     bool endless = r.Str(14) == "endless";
-    json item = {{"id", r.Str(0)}, {"product", ProductJson(ctx, r.Str(4), "EN", "")["itemImage"]},
+    json item = {{"id", r.Str(0)},
+                 {"product", ProductJson(ctx, r.Str(4), "EN", "")["itemImage"]},
                  {"partner", ctx.Media(r.Str(6))}};
     if (r.Str(12) != "tap") item["details"] = DetailsJson(ctx, r, !endless);
     answer[endless ? "endlessRooms" : "regularRooms"].push_back(item);
   }
-  for (const Row& p : ctx.db.Query("SELECT name, kind FROM pictures_used WHERE kind IN ('theme', 'ad') ORDER BY name"))
+  for (const Row& p : ctx.db.Query(
+           "SELECT name, kind FROM pictures_used WHERE kind IN ('theme', 'ad') ORDER BY name"))
     answer[p.Str(1) == "theme" ? "themes" : "ads"].push_back(ctx.Media(p.Str(0)));
   return Json(answer);
 }
@@ -84,7 +93,8 @@ Reply Loading(Context& ctx, Request&) {
 Reply Games(Context& ctx, Request& req) {
   std::string lang = LangCode(req.params[0]);
   json list = json::array();
-  for (const Row& g : ctx.db.Query("SELECT id, name, link, logo, locked, texts FROM games ORDER BY position")) {
+  for (const Row& g :
+       ctx.db.Query("SELECT id, name, link, logo, locked, texts FROM games ORDER BY position")) {
     json t = LocalisedObject(g.Str(5), lang);
     list.push_back({{"id", g.Str(0)},
                     {"nameGame", g.Str(1)},
@@ -104,9 +114,10 @@ Reply NewRooms(Context& ctx, Request& req) {
   if (!Paging(req, page, size)) return Error(400, "page must be 0 or more and size 1 to 500");
   std::string lang = LangCode(req.params[0]);
   json list = json::array();
-  for (const Row& r : ctx.db.Query(std::string(kRoomSelect) +
-                                        "WHERE r.kind = 'regular' AND r.finish > ? ORDER BY r.created DESC, r.id LIMIT ? OFFSET ?",
-                                    {ctx.Now(), size, page * size}))
+  for (const Row& r :
+       ctx.db.Query(std::string(kRoomSelect) + "WHERE r.kind = 'regular' AND r.finish > ? ORDER BY "
+                                               "r.created DESC, r.id LIMIT ? OFFSET ?",
+                    {ctx.Now(), size, page * size}))
     list.push_back(RoomFromRow(ctx, r, lang, req.clientId));
   return Json(list);
 }
@@ -114,10 +125,11 @@ Reply NewRooms(Context& ctx, Request& req) {
 Reply CurrentRooms(Context& ctx, Request& req) {
   std::string lang = LangCode(req.params[0]);
   json list = json::array();
-  for (const Row& r : ctx.db.Query(std::string(kRoomSelect) +
-                                        "JOIN participations pa ON pa.room_id = r.id AND pa.client_id = ? "
-                                        "WHERE r.kind IN ('regular', 'event') AND r.finish > ? ORDER BY r.finish, r.id",
-                                    {req.clientId, ctx.Now()})) {
+  for (const Row& r : ctx.db.Query(
+           std::string(kRoomSelect) +
+               "JOIN participations pa ON pa.room_id = r.id AND pa.client_id = ? "
+               "WHERE r.kind IN ('regular', 'event') AND r.finish > ? ORDER BY r.finish, r.id",
+           {req.clientId, ctx.Now()})) {
     json room = RoomFromRow(ctx, r, lang, req.clientId);
     room["scoreData"] = ScoreDataJson(ctx, req.clientId, r.Str(0));
     list.push_back(room);
@@ -128,7 +140,8 @@ Reply CurrentRooms(Context& ctx, Request& req) {
 Reply EndlessRooms(Context& ctx, Request& req) {
   std::string lang = LangCode(req.params[0]);
   json list = json::array();
-  for (const Row& r : ctx.db.Query(std::string(kRoomSelect) + "WHERE r.kind = 'endless' ORDER BY g.position"))
+  for (const Row& r :
+       ctx.db.Query(std::string(kRoomSelect) + "WHERE r.kind = 'endless' ORDER BY g.position"))
     list.push_back(RoomFromRow(ctx, r, lang, req.clientId));
   return Json(list);
 }
@@ -138,15 +151,17 @@ Reply ClosedRooms(Context& ctx, Request& req) {
   if (!Paging(req, page, size)) return Error(400, "page must be 0 or more and size 1 to 500");
   std::string lang = LangCode(req.params[0]);
   json list = json::array();
-  for (const Row& r : ctx.db.Query(std::string(kRoomSelect) +
-                                        "WHERE r.kind = 'regular' AND r.finish <= ? ORDER BY r.finish DESC, r.id LIMIT ? OFFSET ?",
-                                    {ctx.Now(), size, page * size})) {
+  for (const Row& r :
+       ctx.db.Query(std::string(kRoomSelect) + "WHERE r.kind = 'regular' AND r.finish <= ? ORDER "
+                                               "BY r.finish DESC, r.id LIMIT ? OFFSET ?",
+                    {ctx.Now(), size, page * size})) {
     std::string column = ScoreColumn(r.Str(12));
     json participants = json::array();
-    for (const Row& p : ctx.db.Query("SELECT c.nickname, c.photo, pa." + column +
-                                         " FROM participations pa JOIN clients c ON c.id = pa.client_id "
-                                         "WHERE pa.room_id = ? ORDER BY 3 DESC, pa.created LIMIT 10",
-                                     {r.Str(0)}))
+    for (const Row& p :
+         ctx.db.Query("SELECT c.nickname, c.photo, pa." + column +
+                          " FROM participations pa JOIN clients c ON c.id = pa.client_id "
+                          "WHERE pa.room_id = ? ORDER BY 3 DESC, pa.created LIMIT 10",
+                      {r.Str(0)}))
       participants.push_back({{"nickName", p.Str(0)},
                               {"photo", p.Str(1).empty() ? "" : ctx.Media(p.Str(1))},
                               {"score", p.Int(2)}});
@@ -175,23 +190,26 @@ Reply Participate(Context& ctx, Request& req) {
   std::string journalKey = req.Header("idempotency-journal-key");
   if (named && !ValidIdempotencyKey(journalKey))
     return Error(400, "Idempotency-Journal-Key must be 32 lowercase hex digits");
-  auto room = ctx.db.One("SELECT fee_coin, fee_ticket, finish, kind FROM rooms WHERE id = ?", {req.params[0]});
+  auto room = ctx.db.One("SELECT fee_coin, fee_ticket, finish, kind FROM rooms WHERE id = ?",
+                         {req.params[0]});
   if (!room) return Error(404, "Unknown room");
   if (room->Int(2) <= ctx.Now()) return Error(400, "Room is closed");
   bool coins = type == "KIVOCOIN";
   long long fee = coins ? room->Int(0) : room->Int(1);
   std::string currency = coins ? "COIN" : "TICKET";
-  bool already = ctx.db.One("SELECT 1 FROM participations WHERE client_id = ? AND room_id = ?",
-                            {req.clientId, req.params[0]})
+  bool already = ctx.db
+                     .One("SELECT 1 FROM participations WHERE client_id = ? AND room_id = ?",
+                          {req.clientId, req.params[0]})
                      .has_value();
   long long charged = 0;
   if (!already) {
     if (fee > 0 && !Move(ctx, req.clientId, currency, -fee, "Room participation"))
       return Error(400, coins ? "Not enough coins" : "Not enough tickets");
     charged = fee;
-    ctx.db.Exec("INSERT INTO participations (client_id, room_id, payment_type, charged, created, updated) "
-                "VALUES (?, ?, ?, ?, ?, ?)",
-                {req.clientId, req.params[0], type, charged, ctx.Now(), ctx.Now()});
+    ctx.db.Exec(
+        "INSERT INTO participations (client_id, room_id, payment_type, charged, created, updated) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {req.clientId, req.params[0], type, charged, ctx.Now(), ctx.Now()});
   }
   // The client spends the fee again through its journal or a ticket request: absorb that.
   // One echo per accepted participation, charged or not: the named entry's, whatever amount
@@ -213,9 +231,11 @@ Reply PrivateRoom(Context& ctx, Request& req) {
                          {req.params[0], ctx.Now()});
   if (!room) return Text("", 404);
   std::string id = room->Str(0);
-  ctx.db.Exec("INSERT OR IGNORE INTO participations (client_id, room_id, payment_type, charged, created, updated) "
-              "VALUES (?, ?, 'PRIVATE', 0, ?, ?)",
-              {req.clientId, id, ctx.Now(), ctx.Now()});
+  ctx.db.Exec(
+      "INSERT OR IGNORE INTO participations (client_id, room_id, payment_type, charged, created, "
+      "updated) "
+      "VALUES (?, ?, 'PRIVATE', 0, ?, ?)",
+      {req.clientId, id, ctx.Now(), ctx.Now()});
   std::string lang = LangCode(req.Query("lang", "EN"));
   return Json(RoomJson(ctx, id, lang, req.clientId));
 }
@@ -225,7 +245,8 @@ Reply Ads(Context& ctx, Request& req) {
   if (n <= 0 || n > 50) return Error(400, "the number of pictures must be 1 to 50");
   auto ads = ctx.db.Query("SELECT name FROM pictures_used WHERE kind = 'ad' ORDER BY name");
   json list = json::array();
-  for (long long i = 0; i < n && !ads.empty(); ++i) list.push_back(ctx.Media(ads[i % ads.size()].Str(0)));
+  for (long long i = 0; i < n && !ads.empty(); ++i)
+    list.push_back(ctx.Media(ads[i % ads.size()].Str(0)));
   return Json(list);
 }
 
@@ -237,28 +258,39 @@ std::string ScoreColumn(const std::string& gameKind) {
   return "score";
 }
 
-json RoomJson(Context& ctx, const std::string& roomId, const std::string& lang, const std::string& clientId) {
+json RoomJson(Context& ctx, const std::string& roomId, const std::string& lang,
+              const std::string& clientId) {
   auto row = ctx.db.One(std::string(kRoomSelect) + "WHERE r.id = ?", {roomId});
   return row ? RoomFromRow(ctx, *row, lang, clientId) : json::object();
 }
 
 json ScoreDataJson(Context& ctx, const std::string& clientId, const std::string& roomId) {
   auto p = ctx.db.One(
-      "SELECT current_level, score, high_score, bonus_level, entrys FROM participations WHERE client_id = ? AND room_id = ?",
+      "SELECT current_level, score, high_score, bonus_level, entrys FROM participations WHERE "
+      "client_id = ? AND room_id = ?",
       {clientId, roomId});
   if (!p) return {{"currentLevel", 1}, {"score", 0}, {"highScore", 0}, {"bonusLevel", 1}};
-  return {{"currentLevel", p->Int(0)}, {"score", p->Int(1)}, {"highScore", p->Int(2)}, {"bonusLevel", p->Int(3)}};
+  return {{"currentLevel", p->Int(0)},
+          {"score", p->Int(1)},
+          {"highScore", p->Int(2)},
+          {"bonusLevel", p->Int(3)}};
 }
 
 void RegisterCatalogue(Router& r) {
   r.Add("GET", "/app/loading", Auth::None, "every picture the client fetches at start-up", Loading);
   r.Add("GET", "/app/game/([A-Za-z]{2})", Auth::None, "games in the language", Games);
-  r.Add("GET", "/app/room/new/([A-Za-z]{2})", Auth::Guest, "open rooms, newest first, paged", NewRooms);
-  r.Add("GET", "/app/room/current/([A-Za-z]{2})", Auth::Guest, "rooms the player takes part in, with scoreData (none for a guest)", CurrentRooms);
+  r.Add("GET", "/app/room/new/([A-Za-z]{2})", Auth::Guest, "open rooms, newest first, paged",
+        NewRooms);
+  r.Add("GET", "/app/room/current/([A-Za-z]{2})", Auth::Guest,
+        "rooms the player takes part in, with scoreData (none for a guest)", CurrentRooms);
   r.Add("GET", "/app/room/endless/([A-Za-z]{2})", Auth::Guest, "endless rooms", EndlessRooms);
-  r.Add("GET", "/app/room/expired/([A-Za-z]{2})", Auth::Guest, "closed rooms with their participants, paged", ClosedRooms);
-  r.Add("PUT", "/app/room/participate/([^/]+)", Auth::Bearer, "participation in coins or tickets (charged once)", Participate).ledger = "participation";
-  r.Add("PUT", "/app/room/private_participant/(.+)", Auth::Bearer, "private event room by code", PrivateRoom);
+  r.Add("GET", "/app/room/expired/([A-Za-z]{2})", Auth::Guest,
+        "closed rooms with their participants, paged", ClosedRooms);
+  r.Add("PUT", "/app/room/participate/([^/]+)", Auth::Bearer,
+        "participation in coins or tickets (charged once)", Participate)
+      .ledger = "participation";
+  r.Add("PUT", "/app/room/private_participant/(.+)", Auth::Bearer, "private event room by code",
+        PrivateRoom);
   r.Add("GET", "/app/ads/([0-9]+)", Auth::Guest, "advertising picture addresses", Ads);
 }
 

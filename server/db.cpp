@@ -128,6 +128,8 @@ bool Db::Script(const char* sql) {
   return true;
 }
 
-int64_t Db::LastInsertId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }
+int64_t Db::LastInsertId() const {
+  return db_ ? sqlite3_last_insert_rowid(db_) : 0;
+}
 
 }  // namespace kivo::server

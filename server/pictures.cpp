@@ -80,7 +80,8 @@ class Canvas {
       for (int x = static_cast<int>(cx - r - 1); x <= static_cast<int>(cx + r + 1); ++x)
         Blend(x, y, c, a * std::clamp(r - std::hypot(x - cx, y - cy) + 0.5, 0.0, 1.0));
   }
-  void Ring(double cx, double cy, double r, double width, Rgb c, double from = 0, double to = 2 * M_PI) {
+  void Ring(double cx, double cy, double r, double width, Rgb c, double from = 0,
+            double to = 2 * M_PI) {
     for (int y = static_cast<int>(cy - r - width); y <= static_cast<int>(cy + r + width); ++y)
       for (int x = static_cast<int>(cx - r - width); x <= static_cast<int>(cx + r + width); ++x) {
         double ang = std::atan2(y - cy, x - cx);
@@ -103,7 +104,8 @@ class Canvas {
     std::string out;
     stbi_write_png_to_func(
         [](void* context, void* data, int size) {
-          static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+          static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                     static_cast<size_t>(size));
         },
         &out, w_, h_, 4, px_.data(), w_ * 4);
     return out;
@@ -142,10 +144,12 @@ class Font {
     double pen = x;
     for (uint32_t cp : Decode(text)) {
       int w, h, xoff, yoff;
-      unsigned char* bmp = stbtt_GetCodepointBitmap(&info_, scale, scale, static_cast<int>(cp), &w, &h, &xoff, &yoff);
+      unsigned char* bmp = stbtt_GetCodepointBitmap(&info_, scale, scale, static_cast<int>(cp), &w,
+                                                    &h, &xoff, &yoff);
       for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-          c.Blend(static_cast<int>(pen) + xoff + i, static_cast<int>(baseline) + yoff + j, colour, bmp[j * w + i] / 255.0);
+          c.Blend(static_cast<int>(pen) + xoff + i, static_cast<int>(baseline) + yoff + j, colour,
+                  bmp[j * w + i] / 255.0);
       stbtt_FreeBitmap(bmp, nullptr);
       int adv, lsb;
       stbtt_GetCodepointHMetrics(&info_, static_cast<int>(cp), &adv, &lsb);
@@ -154,7 +158,8 @@ class Font {
   }
 
   // Centred on one line, shrunk until it fits the width.
-  void Centred(Canvas& c, const std::string& text, double cx, double baseline, double px, double maxWidth, Rgb colour) {
+  void Centred(Canvas& c, const std::string& text, double cx, double baseline, double px,
+               double maxWidth, Rgb colour) {
     while (px > 8 && Width(text, px) > maxWidth) px *= 0.92;
     Draw(c, text, cx - Width(text, px) / 2, baseline, px, colour);
   }
@@ -165,7 +170,8 @@ class Font {
     std::ostringstream ss;
     ss << in.rdbuf();
     data_ = ss.str();
-    ok_ = !data_.empty() && stbtt_InitFont(&info_, reinterpret_cast<const unsigned char*>(data_.data()), 0) != 0;
+    ok_ = !data_.empty() &&
+          stbtt_InitFont(&info_, reinterpret_cast<const unsigned char*>(data_.data()), 0) != 0;
   }
   static std::vector<uint32_t> Decode(const std::string& s) {
     std::vector<uint32_t> out;
@@ -173,7 +179,8 @@ class Font {
       unsigned char c = static_cast<unsigned char>(s[i]);
       int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
       uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-      for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      for (int k = 1; k < n && i + k < s.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
       out.push_back(cp);
       i += static_cast<size_t>(n);
     }
@@ -192,7 +199,8 @@ void DrawProductIcon(Canvas& c, const std::string& icon, double cx, double cy, d
   if (icon == "phone" || icon == "tablet") {
     double w = icon == "phone" ? s * 0.55 : s * 0.95, h = s * 1.05;
     c.Rect(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2, kInk, s * 0.09);
-    c.Rect(cx - w / 2 + s * 0.05, cy - h / 2 + s * 0.1, cx + w / 2 - s * 0.05, cy + h / 2 - s * 0.13, light, s * 0.03);
+    c.Rect(cx - w / 2 + s * 0.05, cy - h / 2 + s * 0.1, cx + w / 2 - s * 0.05,
+           cy + h / 2 - s * 0.13, light, s * 0.03);
     c.Circle(cx, cy + h / 2 - s * 0.065, s * 0.035, Mix(kInk, kWhite, 0.4));
   } else if (icon == "headphones") {
     c.Ring(cx, cy, s * 0.42, s * 0.09, kInk, M_PI, 2 * M_PI);
@@ -263,8 +271,10 @@ void DrawProductIcon(Canvas& c, const std::string& icon, double cx, double cy, d
 }
 
 void DrawFace(Canvas& c, const std::string& seed, bool woman) {
-  static const Rgb kSkins[] = {{255, 219, 172}, {241, 194, 125}, {224, 172, 105}, {198, 134, 66}, {141, 85, 36}};
-  static const Rgb kHair[] = {{44, 34, 43}, {113, 99, 90}, {183, 166, 158}, {214, 196, 194}, {165, 42, 42}};
+  static const Rgb kSkins[] = {
+      {255, 219, 172}, {241, 194, 125}, {224, 172, 105}, {198, 134, 66}, {141, 85, 36}};
+  static const Rgb kHair[] = {
+      {44, 34, 43}, {113, 99, 90}, {183, 166, 158}, {214, 196, 194}, {165, 42, 42}};
   unsigned h = 0;
   for (char ch : seed) h = h * 31 + static_cast<unsigned char>(ch);
   Rgb skin = kSkins[h % 5], hair = kHair[(h / 5) % 5], bg = PaletteColour(seed);
@@ -278,7 +288,8 @@ void DrawFace(Canvas& c, const std::string& seed, bool woman) {
   c.Circle(cx + r * 0.36, cy - r * 0.05, r * 0.11, kWhite);
   c.Circle(cx - r * 0.34, cy - r * 0.03, r * 0.06, kInk);
   c.Circle(cx + r * 0.38, cy - r * 0.03, r * 0.06, kInk);
-  c.Ring(cx, cy + r * 0.15, r * 0.42, r * 0.09, Mix(skin, {150, 40, 40}, 0.7), M_PI * 0.2, M_PI * 0.8);
+  c.Ring(cx, cy + r * 0.15, r * 0.42, r * 0.09, Mix(skin, {150, 40, 40}, 0.7), M_PI * 0.2,
+         M_PI * 0.8);
   c.Circle(cx - r * 0.6, cy + r * 0.3, r * 0.12, Mix(skin, {240, 120, 120}, 0.4), 0.6);
   c.Circle(cx + r * 0.6, cy + r * 0.3, r * 0.12, Mix(skin, {240, 120, 120}, 0.4), 0.6);
 }
@@ -347,7 +358,8 @@ std::string RenderPicture(const PictureSpec& want) {
       c.Line(cx - 50, cy + 10, cx + 40, cy - 45, 10, Mix(col, kShadow, 0.3));
     } else {
       c.Rect(cx - 55, cy - 50, cx + 55, cy + 55, col, 14);
-      for (int i = -1; i <= 1; ++i) c.Rect(cx + i * 34 - 14, cy - 25, cx + i * 34 + 14, cy + 15, kWhite, 5);
+      for (int i = -1; i <= 1; ++i)
+        c.Rect(cx + i * 34 - 14, cy - 25, cx + i * 34 + 14, cy + 15, kWhite, 5);
       font.Centred(c, "7", cx, cy + 10, 40, 30, kInk);
       c.Line(cx + 60, cy - 20, cx + 78, cy - 45, 7, kInk);
     }
@@ -362,17 +374,23 @@ std::string RenderPicture(const PictureSpec& want) {
   if (k == "billboard") {
     // Shaped after the slot of the game scene that shows it.
     int w = 384, h = 192;
-    if (want.extra == "tvad") h = 216;
-    else if (want.extra == "carre" || want.extra == "circle" || want.extra == "ovniad") h = 384;
-    else if (want.extra == "hrec") h = 96;
-    else if (want.extra == "poster") w = 256, h = 384;
-    else if (want.extra == "vrec") w = 128, h = 384;
+    if (want.extra == "tvad")
+      h = 216;
+    else if (want.extra == "carre" || want.extra == "circle" || want.extra == "ovniad")
+      h = 384;
+    else if (want.extra == "hrec")
+      h = 96;
+    else if (want.extra == "poster")
+      w = 256, h = 384;
+    else if (want.extra == "vrec")
+      w = 128, h = 384;
     Canvas c(w, h);
     Rgb col = PaletteColour(want.label);
     c.Background(col, Mix(col, kShadow, 0.35), 1);
     double r = std::min(w, h) * 0.28;
     DrawPartnerMark(c, want.label, w / 2.0, h * (h > w ? 0.35 : 0.42), r);
-    font.Centred(c, want.label, w / 2.0, h * (h > w ? 0.7 : 0.9), std::min(w, h) * 0.14, w * 0.9, kWhite);
+    font.Centred(c, want.label, w / 2.0, h * (h > w ? 0.7 : 0.9), std::min(w, h) * 0.14, w * 0.9,
+                 kWhite);
     if (want.extra == "circle" || want.extra == "ovniad") {
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -397,7 +415,8 @@ std::string RenderPicture(const PictureSpec& want) {
   for (int i = 0; i < 6; ++i)
     c.Circle((i * 157) % c.W(), (i * 97) % c.H(), 40 + i * 12, Mix(col, kWhite, 0.5), 0.25);
   font.Centred(c, want.label, c.W() / 2.0, c.H() * 0.5, ad ? 60 : 56, c.W() * 0.85, kWhite);
-  if (!want.extra.empty()) font.Centred(c, want.extra, c.W() / 2.0, c.H() * 0.5 + 60, 30, c.W() * 0.85, kWhite);
+  if (!want.extra.empty())
+    font.Centred(c, want.extra, c.W() / 2.0, c.H() * 0.5 + 60, 30, c.W() * 0.85, kWhite);
   return c.Png();
 }
 

@@ -178,13 +178,15 @@ void RegisterRewards(Router& r) {
   r.Add("POST", "/app/client/reminder", Auth::Bearer,
         "remind a referred player (bare body: idUser)", Remind);
   r.Add("PUT", "/app/client/claimReferralReward", Auth::Bearer,
-        "claim a tier once (bare body: tier id)", Claim).ledger = "referral";
+        "claim a tier once (bare body: tier id)", Claim)
+      .ledger = "referral";
   r.Add("GET", "/app/minigame", Auth::Bearer, "attempts of the wheel and the scratch cards",
         MiniGames);
   r.Add("PUT", "/app/minigame", Auth::Bearer, "report an attempt and its prize", Attempt).ledger =
       "prize";
   r.Add("PUT", "/app/minigame/refresh/([^/]*)", Auth::Bearer,
-        "buy a refill (bare body: the game's name)", Refill).ledger = "refill";
+        "buy a refill (bare body: the game's name)", Refill)
+      .ledger = "refill";
 }
 
 }  // namespace kivo::server

@@ -77,8 +77,9 @@ void BM_GalleryLabelChange(benchmark::State& state) {
     return;
   }
   g.Frame();
-  const char* phrase = arabic ? "مرحبا بكم في مسابقة الأسئلة، أجب عن عشرة أسئلة لتربح 50 قطعة. "
-                              : "Bienvenue au quiz : répondez à dix questions pour gagner 50 pièces. ";
+  const char* phrase = arabic
+                           ? "مرحبا بكم في مسابقة الأسئلة، أجب عن عشرة أسئلة لتربح 50 قطعة. "
+                           : "Bienvenue au quiz : répondez à dix questions pour gagner 50 pièces. ";
   const std::string texts[2] = {ThousandCharacters(phrase, U'.'), ThousandCharacters(phrase, U'!')};
   int n = 0;
   for (auto _ : state) {

@@ -5,6 +5,7 @@
 // - warm start: the start-up screen with every picture cached, from opening to routing.
 //
 //   bench_core_startup [rounds]
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <httplib.h>
 
 #include "core/constants.h"
 #include "core/image_cache.h"
@@ -41,7 +40,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using kivo::SplashScreenManager;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -77,7 +78,8 @@ struct ServerProcess {
     if (f && std::fgets(line, sizeof line, f)) {
       std::string text(line);
       const std::string prefix = "listening on ";
-      if (text.rfind(prefix, 0) == 0) url = text.substr(prefix.size(), text.find_last_not_of("\r\n") + 1 - prefix.size());
+      if (text.rfind(prefix, 0) == 0)
+        url = text.substr(prefix.size(), text.find_last_not_of("\r\n") + 1 - prefix.size());
     }
     if (f) std::fclose(f);
   }
@@ -117,7 +119,9 @@ StartResult RunStart(const std::string& baseUrl, const fs::path& cache, Pacing p
     kivo::LogCapture log;
     kivo::World world;
     auto& http = kivo::net::HttpClient::For(world);
-    auto routed = [&] { return log.Contains("Scene \"Auth\"") || world.activeSceneName() == "Auth"; };
+    auto routed = [&] {
+      return log.Contains("Scene \"Auth\"") || world.activeSceneName() == "Auth";
+    };
     const auto start = Clock::now();
     world.LoadSceneNow("Splash");
     auto* splash = world.FindObjectOfType<SplashScreenManager>();
@@ -152,7 +156,8 @@ double CurlFloor(const std::vector<std::string>& urls) {
   {
     std::ofstream out(config);
     for (size_t i = 0; i < urls.size(); ++i)
-      out << "url = \"" << urls[i] << "\"\noutput = \"" << (dir / std::to_string(i)).string() << "\"\n";
+      out << "url = \"" << urls[i] << "\"\noutput = \"" << (dir / std::to_string(i)).string()
+          << "\"\n";
   }
   const std::string command = "curl --parallel --parallel-immediate --parallel-max 300 -s -K " +
                               config.string() + " > /dev/null 2>&1";
@@ -180,11 +185,12 @@ void Report(const char* what, const std::vector<StartResult>& runs, size_t expec
     frames = r.frames;
   }
   std::printf("%-44s median %8.1f ms  min %8.1f ms  (%d frames, %s)\n", what, Median(ms),
-              *std::min_element(ms.begin(), ms.end()), frames, ok ? "all counted, routed" : "INCOMPLETE");
+              *std::min_element(ms.begin(), ms.end()), frames,
+              ok ? "all counted, routed" : "INCOMPLETE");
 }
 
-void ColdAndFloor(const char* label, const std::string& baseUrl, const std::vector<std::string>& urls,
-                  int rounds) {
+void ColdAndFloor(const char* label, const std::string& baseUrl,
+                  const std::vector<std::string>& urls, int rounds) {
   fs::path cache = TempDir("kivo-bench-cache");
   std::vector<StartResult> idle, fixed;
   std::vector<double> floor;
@@ -201,10 +207,12 @@ void ColdAndFloor(const char* label, const std::string& baseUrl, const std::vect
   std::printf("  %-42s median %8.1f ms  min %8.1f ms\n", "curl --parallel floor", Median(floor),
               *std::min_element(floor.begin(), floor.end()));
   std::printf("  cold / floor (median)                      %.2f\n", Median([&] {
-                std::vector<double> v;
-                for (auto& r : idle) v.push_back(r.ms);
-                return v;
-              }()) / Median(floor));
+                                                                       std::vector<double> v;
+                                                                       for (auto& r : idle)
+                                                                         v.push_back(r.ms);
+                                                                       return v;
+                                                                     }()) /
+                                                                         Median(floor));
   std::error_code ec;
   fs::remove_all(cache, ec);
 }

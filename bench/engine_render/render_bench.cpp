@@ -53,10 +53,13 @@ struct Scene {
   World world;
   int items = 0;
   Scene() {
-    auto sprite = [](const char* name) { return LoadSprite(std::string("sprites/") + name + ".png"); };
-    auto panel = sprite("panel"), card = sprite("card"), button = sprite("button"), coin = sprite("coin"),
-         ticket = sprite("ticket"), star = sprite("star"), trophy = sprite("trophy"), menu = sprite("menu"),
-         back = sprite("back_arrow"), field = sprite("input_field"), knob = sprite("toggle_knob"),
+    auto sprite = [](const char* name) {
+      return LoadSprite(std::string("sprites/") + name + ".png");
+    };
+    auto panel = sprite("panel"), card = sprite("card"), button = sprite("button"),
+         coin = sprite("coin"), ticket = sprite("ticket"), star = sprite("star"),
+         trophy = sprite("trophy"), menu = sprite("menu"), back = sprite("back_arrow"),
+         field = sprite("input_field"), knob = sprite("toggle_knob"),
          track = sprite("toggle_track");
     if (!panel || !card || !coin) std::abort();
 
@@ -74,8 +77,10 @@ struct Scene {
     Object* canvas = world.CreateObject("Canvas");
     auto* bg = canvas->AddComponent<Block>();
     bg->items = {Nine(panel, {0, 0, 1440, 2560}, {0.96f, 0.96f, 0.98f, 1}),
-                 Nine(panel, {0, 2300, 1440, 260}, {0.18f, 0.66f, 0.31f, 1}), Image(menu, {40, 2380, 100, 100}),
-                 Image(back, {1300, 2380, 100, 100}), Image(coin, {900, 2390, 80, 80}),
+                 Nine(panel, {0, 2300, 1440, 260}, {0.18f, 0.66f, 0.31f, 1}),
+                 Image(menu, {40, 2380, 100, 100}),
+                 Image(back, {1300, 2380, 100, 100}),
+                 Image(coin, {900, 2390, 80, 80}),
                  Image(ticket, {1100, 2390, 80, 80})};
     items += 6;
 
@@ -97,13 +102,15 @@ struct Scene {
                   Image(star, {560, y - 200, 70, 70}),
                   Image(ticket, {640, y - 200, 70, 70}),
                   Image(coin, {720, y - 200, 70, 70}),
-                  {.kind = DrawItem::Kind::Solid, .quad = {{300, y - 20}, {1300, y - 20}, {1300, y - 16}, {300, y - 16}},
+                  {.kind = DrawItem::Kind::Solid,
+                   .quad = {{300, y - 20}, {1300, y - 20}, {1300, y - 16}, {300, y - 16}},
                    .color = {0.84f, 0.85f, 0.89f, 1}}};
       items += static_cast<int>(b->items.size());
     }
     auto* footer = world.CreateObject("Footer", canvas)->AddComponent<Block>();
     footer->items = {Nine(panel, {0, 0, 1440, 280})};
-    for (int k = 0; k < 5; ++k) footer->items.push_back(Image(star, {80 + k * 280.0f, 90, 120, 120}));
+    for (int k = 0; k < 5; ++k)
+      footer->items.push_back(Image(star, {80 + k * 280.0f, 90, 120, 120}));
     items += 6;
   }
 };

@@ -15,7 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 }  // namespace
 
@@ -55,13 +57,15 @@ int main() {
     for (auto& t : threads) t.join();
     double total = Ms(Clock::now() - start);
     std::sort(latency.begin(), latency.end());
-    std::printf("300 parallel picture GETs: %d ok, %.1f MB, %.1f ms total, p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-                ok.load(), bytes.load() / 1e6, total, latency[150], latency[296], latency[299]);
+    std::printf(
+        "300 parallel picture GETs: %d ok, %.1f MB, %.1f ms total, p50 %.1f ms, p99 %.1f ms, max "
+        "%.1f ms\n",
+        ok.load(), bytes.load() / 1e6, total, latency[150], latency[296], latency[299]);
   }
 
   httplib::Client login("127.0.0.1", port);
-  auto auth = login.Post("/api/auth/authenticate/CLIENT", R"({"email":"demo@kivo.test","password":"kivo1234"})",
-                         "application/json");
+  auto auth = login.Post("/api/auth/authenticate/CLIENT",
+                         R"({"email":"demo@kivo.test","password":"kivo1234"})", "application/json");
   std::string token = nlohmann::json::parse(auth->body)["token"];
   // A flushed offline queue: every report with its own key, as the client sends them; then
   // the same reports again (the replay after a lost answer), each answered from its record.
@@ -79,16 +83,19 @@ int main() {
           char key[33];
           std::snprintf(key, sizeof key, "%016x%016x", c + 1, i + 1);
           httplib::Headers h{{"Authorization", "Bearer " + token}, {"Idempotency-Key", key}};
-          auto r = client.Put("/app/room/update-score/r-001", h, R"({"details": {"score": 10, "currentLevel": 2}})",
-                              "application/json");
+          auto r =
+              client.Put("/app/room/update-score/r-001", h,
+                         R"({"details": {"score": 10, "currentLevel": 2}})", "application/json");
           if (r && r->status == 200) ok++;
         }
       });
     }
     for (auto& t : threads) t.join();
     double total = Ms(Clock::now() - start);
-    std::printf("1000 keyed score reports, %s pass (8 keep-alive clients): %d ok, %.1f ms total, %.0f reports/s\n",
-                pass, ok.load(), total, kReports / (total / 1000));
+    std::printf(
+        "1000 keyed score reports, %s pass (8 keep-alive clients): %d ok, %.1f ms total, %.0f "
+        "reports/s\n",
+        pass, ok.load(), total, kReports / (total / 1000));
   }
   server.Stop();
   return 0;

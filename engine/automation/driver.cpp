@@ -3,9 +3,8 @@
 #include <charconv>
 #include <fstream>
 #include <limits>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/store/local_store.h"
 
@@ -21,13 +20,24 @@ struct VerbSpec {
 
 // The last argument of type/expect-text/store-set/expect-log is the rest of the line.
 constexpr VerbSpec kVerbs[] = {
-    {"wait", 1, 1},          {"frames", 1, 1},           {"tap", 1, 1},
+    {"wait", 1, 1},
+    {"frames", 1, 1},
+    {"tap", 1, 1},
     {"touch", 2, 2},
-    {"swipe", 4, 5},         {"type", 2, -1},            {"key", 1, 1},
-    {"expect-text", 2, -1},  {"expect-visible", 1, 1},   {"expect-hidden", 1, 1},
-    {"expect-scene", 1, 1},  {"wait-until-scene", 1, 2}, {"wait-until-visible", 1, 2},
-    {"store-set", 2, -1},    {"store-get", 1, 1},        {"dump-store", 1, 1},
-    {"screenshot", 1, 1},    {"expect-log", 1, -1},
+    {"swipe", 4, 5},
+    {"type", 2, -1},
+    {"key", 1, 1},
+    {"expect-text", 2, -1},
+    {"expect-visible", 1, 1},
+    {"expect-hidden", 1, 1},
+    {"expect-scene", 1, 1},
+    {"wait-until-scene", 1, 2},
+    {"wait-until-visible", 1, 2},
+    {"store-set", 2, -1},
+    {"store-get", 1, 1},
+    {"dump-store", 1, 1},
+    {"screenshot", 1, 1},
+    {"expect-log", 1, -1},
 };
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -126,7 +136,9 @@ double Driver::GameNow() const {
   return world_.time().unscaledTime;
 }
 
-Object* Driver::Resolve(const std::string& path) const { return world_.Find(path); }
+Object* Driver::Resolve(const std::string& path) const {
+  return world_.Find(path);
+}
 
 void Driver::Fail(const ScriptStep& s, const std::string& expected, const std::string& found) {
   status_ = Status::Failed;
@@ -227,10 +239,14 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
     return true;
   }
   if (v == "key") {
-    if (a[0] == "back") world_.input().KeyPressed(Key::Back);
-    else if (a[0] == "enter") world_.input().KeyPressed(Key::Enter);
-    else if (a[0] == "tab") world_.input().KeyPressed(Key::Tab);
-    else Fail(s, "back, enter or tab", "\"" + a[0] + "\"");
+    if (a[0] == "back")
+      world_.input().KeyPressed(Key::Back);
+    else if (a[0] == "enter")
+      world_.input().KeyPressed(Key::Enter);
+    else if (a[0] == "tab")
+      world_.input().KeyPressed(Key::Tab);
+    else
+      Fail(s, "back, enter or tab", "\"" + a[0] + "\"");
     return true;
   }
   if (v == "expect-text") {
@@ -238,8 +254,10 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
     if (!o) return true;
     auto text = hooks_.textOf ? hooks_.textOf(*o) : std::nullopt;
     std::string want = a.size() > 1 ? a[1] : "";
-    if (!text) Fail(s, "text \"" + want + "\"", "an object without text");
-    else if (*text != want) Fail(s, "text \"" + want + "\"", "\"" + *text + "\"");
+    if (!text)
+      Fail(s, "text \"" + want + "\"", "an object without text");
+    else if (*text != want)
+      Fail(s, "text \"" + want + "\"", "\"" + *text + "\"");
     return true;
   }
   if (v == "expect-visible" || v == "expect-hidden") {
@@ -301,9 +319,12 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
       constexpr int kNotInt = std::numeric_limits<int>::min();
       for (auto& key : store_->Keys()) {
         std::string text = store_->GetString(key, "\x01");
-        if (text != "\x01") j[key] = text;
-        else if (int i = store_->GetInt(key, kNotInt); i != kNotInt) j[key] = i;
-        else j[key] = store_->GetFloat(key);
+        if (text != "\x01")
+          j[key] = text;
+        else if (int i = store_->GetInt(key, kNotInt); i != kNotInt)
+          j[key] = i;
+        else
+          j[key] = store_->GetFloat(key);
       }
       std::ofstream out(a[0]);
       out << j.dump(2) << "\n";

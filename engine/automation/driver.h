@@ -44,12 +44,13 @@ bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std:
 
 // What the driver needs from the presentation layer; the app fills these in.
 struct DriverHooks {
-  std::function<bool(Object&)> tap;                          // press and release on the object
-  std::function<bool(Object&, const std::string&)> type;     // focus, replace the text, end edit
+  std::function<bool(Object&)> tap;                       // press and release on the object
+  std::function<bool(Object&, const std::string&)> type;  // focus, replace the text, end edit
   std::function<bool(Object&)> isVisible;
   std::function<std::optional<std::string>(Object&)> textOf;  // a label's or a field's text
   std::function<bool(const std::string&)> screenshot;
-  std::function<double()> realTime;  // seconds of the real clock; the world's unscaled time by default
+  std::function<double()>
+      realTime;  // seconds of the real clock; the world's unscaled time by default
   // Above 0, the bounds of waits count game frames of this many seconds instead of real time.
   double frameSeconds = 0;
 };

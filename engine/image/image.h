@@ -29,8 +29,8 @@ struct Borders {
 struct Sprite {
   std::string name;                        // file or cache name, for logs
   std::shared_ptr<const ImageData> image;  // shared by sprites of one picture
-  Rect rect;                               // the sprite's part of the picture, pixels, origin top-left
-  Vec2 pivot{0.5f, 0.5f};                  // normalised, centred by default
+  Rect rect;               // the sprite's part of the picture, pixels, origin top-left
+  Vec2 pivot{0.5f, 0.5f};  // normalised, centred by default
   float pixelsPerUnit = 100;
   Borders border;
   int Width() const { return static_cast<int>(rect.width); }

@@ -537,8 +537,8 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
   std::optional<std::vector<uint8_t>> cleaned = WithoutEmptyData(bytes);
   if (cleaned) bytes = *cleaned;
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                          &channels, 4);
+  stbi_uc* pixels =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!pixels) {
     const std::string reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown";
     // Running out of the picture's share means its data inflates past what the header says.
@@ -577,7 +577,8 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::
   std::streamoff size = in.tellg();
   in.seekg(0);
   std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-  if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+  if (size < 0 ||
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
     if (error) *error = "read failed for " + path;
     return std::nullopt;
   }
@@ -618,7 +619,8 @@ bool SavePng(const ImageData& image, const std::string& path, std::string* error
   auto bytes = EncodePng(image, error);
   if (!bytes) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  out.write(reinterpret_cast<const char*>(bytes->data()),
+            static_cast<std::streamsize>(bytes->size()));
   out.close();
   if (!out) {
     Fail(error, "image: cannot write " + path);

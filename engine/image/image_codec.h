@@ -69,7 +69,8 @@ DecodeBudgetUse DecodeBudgetNow();
 void ResetDecodeBudgetPeak();
 
 // The whole file in one read; absent (with the reason in ERROR) when it cannot be read.
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path, std::string* error = nullptr);
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path,
+                                                  std::string* error = nullptr);
 std::optional<ImageData> LoadImageFile(const std::string& path, std::string* error = nullptr);
 
 // RGBA pixels as PNG.

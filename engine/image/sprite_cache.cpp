@@ -64,7 +64,8 @@ void ReadSidecar(const fs::path& picture, Sprite& sprite) {
                                  (*it)[0].is_number() && (*it)[1].is_number()) {
     sprite.pivot = {(*it)[0].get<float>(), (*it)[1].get<float>()};
   }
-  if (auto it = j.find("pixelsPerUnit"); it != j.end() && it->is_number() && it->get<double>() > 0) {
+  if (auto it = j.find("pixelsPerUnit");
+      it != j.end() && it->is_number() && it->get<double>() > 0) {
     sprite.pixelsPerUnit = it->get<float>();
   }
 }
@@ -135,7 +136,8 @@ std::shared_ptr<const Sprite> MakeSprite(std::shared_ptr<const ImageData> image,
   return sprite;
 }
 
-std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sprite, Borders border) {
+std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sprite,
+                                         Borders border) {
   if (!sprite) return nullptr;
   auto copy = std::make_shared<Sprite>(*sprite);
   copy->border = border;

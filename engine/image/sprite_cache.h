@@ -5,10 +5,9 @@
 // file next to the picture ("sprites/panel.json": {"border": [l, b, r, t]}) or from the
 // layout ({"path": "sprites/panel.png", "border": [l, b, r, t]}), the layout winning.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/image/image.h"
 
@@ -18,7 +17,8 @@ class LayoutBuild;
 
 // The cached sprite of an asset, or null (with the reason in error and a log line) when the
 // file is missing or unreadable. Uses the current world's assets folder, else the build's.
-std::shared_ptr<const Sprite> LoadSprite(const std::string& assetPath, std::string* error = nullptr);
+std::shared_ptr<const Sprite> LoadSprite(const std::string& assetPath,
+                                         std::string* error = nullptr);
 // The same against an explicit assets folder.
 std::shared_ptr<const Sprite> LoadSpriteFrom(const std::string& assetsDir,
                                              const std::string& assetPath,
@@ -26,7 +26,8 @@ std::shared_ptr<const Sprite> LoadSpriteFrom(const std::string& assetsDir,
 // A sprite covering the whole picture, pivot centred, 100 pixels per unit.
 std::shared_ptr<const Sprite> MakeSprite(std::shared_ptr<const ImageData> image, std::string name);
 // A copy of a sprite with other nine-slice borders (shares the picture).
-std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sprite, Borders border);
+std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sprite,
+                                         Borders border);
 // Drops every cached sprite (tests, memory pressure); sprites in use stay alive.
 void ClearSpriteCache();
 

@@ -1,8 +1,8 @@
 #include "engine/json/record.h"
 
-#include "engine/runtime/json_names.h"
-
 #include <cstdlib>
+
+#include "engine/runtime/json_names.h"
 
 namespace kivo::jsondetail {
 

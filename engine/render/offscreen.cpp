@@ -14,8 +14,8 @@ constexpr int kMaxSide = 16384;
 
 OffscreenRenderer::OffscreenRenderer(int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-    log::Error("render: offscreen size must be 1.." + std::to_string(kMaxSide) + " pixels a side, not " +
-               std::to_string(width) + " x " + std::to_string(height));
+    log::Error("render: offscreen size must be 1.." + std::to_string(kMaxSide) +
+               " pixels a side, not " + std::to_string(width) + " x " + std::to_string(height));
     return;
   }
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kSurfaceFormat);

@@ -10,19 +10,42 @@ namespace kivo {
 bool MapKey(int sdlKeycode, Key& out) {
   switch (sdlKeycode) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: out = Key::Back; return true;
+    case SDLK_AC_BACK:
+      out = Key::Back;
+      return true;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: out = Key::Enter; return true;
-    case SDLK_TAB: out = Key::Tab; return true;
-    case SDLK_BACKSPACE: out = Key::Backspace; return true;
-    case SDLK_LEFT: out = Key::Left; return true;
-    case SDLK_RIGHT: out = Key::Right; return true;
-    case SDLK_UP: out = Key::Up; return true;
-    case SDLK_DOWN: out = Key::Down; return true;
-    case SDLK_DELETE: out = Key::Delete; return true;
-    case SDLK_HOME: out = Key::Home; return true;
-    case SDLK_END: out = Key::End; return true;
-    default: return false;
+    case SDLK_KP_ENTER:
+      out = Key::Enter;
+      return true;
+    case SDLK_TAB:
+      out = Key::Tab;
+      return true;
+    case SDLK_BACKSPACE:
+      out = Key::Backspace;
+      return true;
+    case SDLK_LEFT:
+      out = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      out = Key::Right;
+      return true;
+    case SDLK_UP:
+      out = Key::Up;
+      return true;
+    case SDLK_DOWN:
+      out = Key::Down;
+      return true;
+    case SDLK_DELETE:
+      out = Key::Delete;
+      return true;
+    case SDLK_HOME:
+      out = Key::Home;
+      return true;
+    case SDLK_END:
+      out = Key::End;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -59,7 +82,8 @@ bool Window::Open(const WindowSettings& settings) {
   uint32_t flags = SDL_RENDERER_ACCELERATED | (settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   sdl_ = SDL_CreateRenderer(window_, -1, flags);
   if (!sdl_) {
-    log::Warning(std::string("render: no accelerated renderer, drawing in software: ") + SDL_GetError());
+    log::Warning(std::string("render: no accelerated renderer, drawing in software: ") +
+                 SDL_GetError());
     sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!sdl_) {
@@ -74,13 +98,15 @@ bool Window::Open(const WindowSettings& settings) {
 Vec2 Window::WindowToCanvas(float x, float y) const {
   int ww = 1, wh = 1, ow = 1, oh = 1;
   if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-  if (sdl_) SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+  if (sdl_)
+    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
   else {
     ow = ww;
     oh = wh;
   }
   // High-density displays give more output pixels than window points.
-  float sx = ww > 0 ? static_cast<float>(ow) / ww : 1, sy = wh > 0 ? static_cast<float>(oh) / wh : 1;
+  float sx = ww > 0 ? static_cast<float>(ow) / ww : 1,
+        sy = wh > 0 ? static_cast<float>(oh) / wh : 1;
   return CanvasViewport::Fit(ow, oh).ToCanvas({x * sx, y * sy});
 }
 
@@ -98,20 +124,26 @@ int Window::FingerSlot(int64_t sdlFinger, bool claim) {
 
 void Window::HandleEvent(const SDL_Event& e, Input& input) {
   switch (e.type) {
-    case SDL_QUIT: quit_ = true; break;
+    case SDL_QUIT:
+      quit_ = true;
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = true;
-      input.PointerDown(0, WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      input.PointerDown(
+          0, WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-      input.PointerMove(0, WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      input.PointerMove(
+          0, WindowToCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+        break;
       mouseDown_ = false;
-      input.PointerUp(0, WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+      input.PointerUp(
+          0, WindowToCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -121,8 +153,10 @@ void Window::HandleEvent(const SDL_Event& e, Input& input) {
       Vec2 p = WindowToCanvas(e.tfinger.x * ww, e.tfinger.y * wh);
       int id = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
       if (id < 0) break;
-      if (e.type == SDL_FINGERDOWN) input.PointerDown(id, p);
-      else if (e.type == SDL_FINGERMOTION) input.PointerMove(id, p);
+      if (e.type == SDL_FINGERDOWN)
+        input.PointerDown(id, p);
+      else if (e.type == SDL_FINGERMOTION)
+        input.PointerMove(id, p);
       else {
         input.PointerUp(id, p);
         fingers_.erase(e.tfinger.fingerId);
@@ -134,7 +168,9 @@ void Window::HandleEvent(const SDL_Event& e, Input& input) {
       if (MapKey(e.key.keysym.sym, key)) input.KeyPressed(key);
       break;
     }
-    case SDL_TEXTINPUT: input.TextEntered(e.text.text); break;
+    case SDL_TEXTINPUT:
+      input.TextEntered(e.text.text);
+      break;
     case SDL_MOUSEWHEEL: {
       int mx = 0, my = 0;
       SDL_GetMouseState(&mx, &my);
@@ -150,7 +186,8 @@ void Window::HandleEvent(const SDL_Event& e, Input& input) {
         input.PointerCancel(0);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -21,11 +21,14 @@ void InvokeBinding(const EventBinding& b, const OpValue& dynamicArg);
 template <class T>
 OpValue ToOpValue(const T& v) {
   using D = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<D, bool>) return {v};
+  if constexpr (std::is_same_v<D, bool>)
+    return {v};
   else if constexpr (std::is_arithmetic_v<D> || std::is_enum_v<D>)
     return {static_cast<double>(v)};
-  else if constexpr (std::is_convertible_v<D, std::string>) return {std::string(v)};
-  else return {};
+  else if constexpr (std::is_convertible_v<D, std::string>)
+    return {std::string(v)};
+  else
+    return {};
 }
 
 template <class... A>

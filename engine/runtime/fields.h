@@ -23,7 +23,9 @@ namespace kivo {
 
 // Does T declare Fields for visitor V?
 template <class T, class V>
-concept HasFieldsFor = requires(T& t, V& v) { t.Fields(v); };
+concept HasFieldsFor = requires(T& t, V& v) {
+  t.Fields(v);
+};
 
 // A visitor that does nothing; also the probe used by HasFields.
 struct NullVisitor {

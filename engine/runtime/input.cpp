@@ -4,12 +4,24 @@
 
 namespace kivo {
 
-void Input::PointerDown(int id, Vec2 p) { pending_.push_back({Event::Down, id, p}); }
-void Input::PointerMove(int id, Vec2 p) { pending_.push_back({Event::Move, id, p}); }
-void Input::PointerUp(int id, Vec2 p) { pending_.push_back({Event::Up, id, p}); }
-void Input::PointerCancel(int id) { pending_.push_back({Event::Cancel, id, {}}); }
-void Input::KeyPressed(Key key) { pendingKeys_.push_back(key); }
-void Input::TextEntered(const std::string& utf8) { pendingText_ += utf8; }
+void Input::PointerDown(int id, Vec2 p) {
+  pending_.push_back({Event::Down, id, p});
+}
+void Input::PointerMove(int id, Vec2 p) {
+  pending_.push_back({Event::Move, id, p});
+}
+void Input::PointerUp(int id, Vec2 p) {
+  pending_.push_back({Event::Up, id, p});
+}
+void Input::PointerCancel(int id) {
+  pending_.push_back({Event::Cancel, id, {}});
+}
+void Input::KeyPressed(Key key) {
+  pendingKeys_.push_back(key);
+}
+void Input::TextEntered(const std::string& utf8) {
+  pendingText_ += utf8;
+}
 void Input::Wheel(Vec2 position, Vec2 delta) {
   pendingWheel_ += delta;
   pendingWheelPosition_ = position;

@@ -1,10 +1,10 @@
 #include "engine/runtime/layout.h"
 
-#include "engine/runtime/json_names.h"
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "engine/runtime/json_names.h"
 #include "engine/runtime/layers.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
@@ -112,14 +112,18 @@ void LayoutBuild::RunDeferred() {
   for (auto& fn : list) fn();
 }
 
-const std::string& LayoutBuild::assetsDir() const { return world_.assetsDir(); }
+const std::string& LayoutBuild::assetsDir() const {
+  return world_.assetsDir();
+}
 
 Object* LayoutBuild::ResolveObject(std::string_view path, Object& from) const {
-  if (path.rfind("./", 0) == 0 || path == ".") return from.Find(path.substr(path.size() > 1 ? 2 : 1));
+  if (path.rfind("./", 0) == 0 || path == ".")
+    return from.Find(path.substr(path.size() > 1 ? 2 : 1));
   if (path.rfind("../", 0) == 0 || path == "..") return from.Find(path);
   size_t slash = path.find('/');
   std::string_view head = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (Object* r : roots)
     if (r->name() == head) {
       Object* o = rest.empty() ? r : r->Find(rest);
@@ -170,13 +174,17 @@ void LayoutReader::ReadBindings(const nlohmann::json& j, std::vector<EventBindin
     std::string argRef;
     if (b.contains("arg")) {
       const auto& a = b["arg"];
-      if (a.is_boolean()) arg.value = a.get<bool>();
-      else if (a.is_number()) arg.value = a.get<double>();
+      if (a.is_boolean())
+        arg.value = a.get<bool>();
+      else if (a.is_number())
+        arg.value = a.get<double>();
       else if (a.is_string() && a.get_ref<const std::string&>().rfind("@", 0) == 0) {
         argIsRef = true;
         argRef = a.get<std::string>().substr(1);
-      } else if (a.is_string()) arg.value = a.get<std::string>();
-      else if (!a.is_null()) build_.Error(&object_, field, "an argument is a text, number, bool or reference");
+      } else if (a.is_string())
+        arg.value = a.get<std::string>();
+      else if (!a.is_null())
+        build_.Error(&object_, field, "an argument is a text, number, bool or reference");
     }
     EventBinding* slot = &out[i];
     Object* from = &object_;
@@ -187,13 +195,15 @@ void LayoutReader::ReadBindings(const nlohmann::json& j, std::vector<EventBindin
       std::string path = target.substr(1);
       Component* c = build->ResolveComponent(path, *from, typeName);
       if (!c) {
-        build->Error(from, fieldName, "binding target \"" + target + "\" does not resolve (give \"@path#Type\")");
+        build->Error(from, fieldName,
+                     "binding target \"" + target + "\" does not resolve (give \"@path#Type\")");
         return;
       }
       const ComponentType* type = ComponentRegistry::Get().Find(c->TypeName());
       const OpInfo* op = type ? type->ops.Find(opName) : nullptr;
       if (!op) {
-        build->Error(from, fieldName, "\"" + std::string(c->TypeName()) + "\" has no operation \"" + opName + "\"");
+        build->Error(from, fieldName,
+                     "\"" + std::string(c->TypeName()) + "\" has no operation \"" + opName + "\"");
         return;
       }
       OpValue value = arg;
@@ -309,7 +319,8 @@ void LayoutCache::ApplyEntry(const nlohmann::json& j, Object& target, LayoutBuil
   if (auto* v = get("scale", isVec, "[x, y]")) ReadVec2(*v, raw->localScale_);
 
   if (auto it = j.find("components"); it != j.end()) {
-    if (!it->is_array()) build.Error(raw, "components", "expected a list");
+    if (!it->is_array())
+      build.Error(raw, "components", "expected a list");
     else
       for (auto& cj : *it) {
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
@@ -342,7 +353,8 @@ void LayoutCache::ApplyEntry(const nlohmann::json& j, Object& target, LayoutBuil
       }
   }
   if (auto it = j.find("children"); it != j.end()) {
-    if (!it->is_array()) build.Error(raw, "children", "expected a list");
+    if (!it->is_array())
+      build.Error(raw, "children", "expected a list");
     else
       for (auto& cj : *it) {
         auto child = BuildObject(cj, build, raw, depth);
@@ -442,8 +454,7 @@ std::optional<LayoutCache::Tree> LayoutCache::Build(const nlohmann::json& doc,
     // Components check their own settings once every reference is bound.
     std::function<void(Object&)> check = [&](Object& o) {
       for (auto& c : o.components_)
-        if (std::string e = c->DidLoadLayout(); !e.empty())
-          build.Error(&o, c->TypeName(), e);
+        if (std::string e = c->DidLoadLayout(); !e.empty()) build.Error(&o, c->TypeName(), e);
       for (auto& k : o.children_) check(*k);
     };
     for (auto& r : tree.roots) check(*r);
@@ -544,8 +555,10 @@ std::vector<Object*> LayoutCache::Attach(Tree tree, Object* parent) {
       for (auto& k : o.children_) reg(*k);
     };
     reg(*raw);
-    if (parent) parent->Attach(std::move(r));
-    else world_.AttachRoot(std::move(r), false);
+    if (parent)
+      parent->Attach(std::move(r));
+    else
+      world_.AttachRoot(std::move(r), false);
   }
   for (Object* o : out) world_.Activate(*o);
   return out;

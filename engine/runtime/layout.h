@@ -157,10 +157,9 @@ class LayoutCache {
   std::vector<std::string> SettingsAtDefault(const nlohmann::json& doc, const std::string& file);
 
  private:
-  std::optional<Tree> Build(const nlohmann::json& doc, const std::string& file,
-                            std::string& error);
-  std::unique_ptr<Object> BuildObject(const nlohmann::json& j, LayoutBuild& build,
-                                      Object* parent, int depth);
+  std::optional<Tree> Build(const nlohmann::json& doc, const std::string& file, std::string& error);
+  std::unique_ptr<Object> BuildObject(const nlohmann::json& j, LayoutBuild& build, Object* parent,
+                                      int depth);
   // An entry's object settings, components and children, onto a new or template object.
   void ApplyEntry(const nlohmann::json& j, Object& target, LayoutBuild& build, bool instance,
                   int depth);

@@ -1,7 +1,6 @@
 #include "engine/runtime/object.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/log.h"
@@ -13,7 +12,9 @@ namespace kivo {
 
 Component::~Component() = default;
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+  return object_->world();
+}
 
 bool Component::IsActiveAndEnabled() const {
   return enabled_ && object_ && object_->activeInHierarchy() && !object_->IsDestroying();
@@ -124,8 +125,12 @@ void Object::SetSiblingIndex(int index) {
   list.insert(list.begin() + index, std::move(self));
 }
 
-void Object::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Object::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Object::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
+void Object::SetAsFirstSibling() {
+  SetSiblingIndex(0);
+}
 
 void Object::SetActive(bool active) {
   if (activeSelf_ == active) return;
@@ -205,8 +210,7 @@ void Object::SetParent(Object* parent, bool worldStays) {
   Vec2 pos = Position();
   float rot = Rotation();
   Vec2 scale = LossyScale();
-  std::unique_ptr<Object> self =
-      parent_ ? parent_->Detach(this) : world_->DetachRoot(this);
+  std::unique_ptr<Object> self = parent_ ? parent_->Detach(this) : world_->DetachRoot(this);
   if (!self) return;
   if (parent) {
     parent->Attach(std::move(self));
@@ -223,18 +227,21 @@ void Object::SetParent(Object* parent, bool worldStays) {
 }
 
 Vec2 Object::LocalToWorld(Vec2 local) const {
-  Vec2 p = Rotate({local.x * localScale_.x, local.y * localScale_.y}, localRotation_) +
-           localPosition_;
+  Vec2 p =
+      Rotate({local.x * localScale_.x, local.y * localScale_.y}, localRotation_) + localPosition_;
   return parent_ ? parent_->LocalToWorld(p) : p;
 }
 
 Vec2 Object::WorldToLocal(Vec2 world) const {
   Vec2 p = parent_ ? parent_->WorldToLocal(world) : world;
   p = Rotate(p - localPosition_, -localRotation_);
-  return {localScale_.x != 0 ? p.x / localScale_.x : 0, localScale_.y != 0 ? p.y / localScale_.y : 0};
+  return {localScale_.x != 0 ? p.x / localScale_.x : 0,
+          localScale_.y != 0 ? p.y / localScale_.y : 0};
 }
 
-Vec2 Object::Position() const { return parent_ ? parent_->LocalToWorld(localPosition_) : localPosition_; }
+Vec2 Object::Position() const {
+  return parent_ ? parent_->LocalToWorld(localPosition_) : localPosition_;
+}
 
 void Object::SetPosition(Vec2 world) {
   localPosition_ = parent_ ? parent_->WorldToLocal(world) : world;

@@ -3,11 +3,10 @@
 // components. Objects are owned by their parent (roots by the world); destruction is deferred
 // to the end of the frame.
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/runtime/component.h"
 #include "engine/runtime/math.h"

@@ -49,13 +49,18 @@ namespace detail {
 template <class A>
 constexpr OpArgKind ArgKindOf() {
   using D = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return OpArgKind::Bool;
-  else if constexpr (std::is_arithmetic_v<D> || std::is_enum_v<D>) return OpArgKind::Number;
+  if constexpr (std::is_same_v<D, bool>)
+    return OpArgKind::Bool;
+  else if constexpr (std::is_arithmetic_v<D> || std::is_enum_v<D>)
+    return OpArgKind::Number;
   else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
     return OpArgKind::Text;
-  else if constexpr (std::is_same_v<D, Object*>) return OpArgKind::Object;
-  else if constexpr (std::is_pointer_v<D>) return OpArgKind::Component;
-  else static_assert(sizeof(A) == 0, "unsupported operation argument type");
+  else if constexpr (std::is_same_v<D, Object*>)
+    return OpArgKind::Object;
+  else if constexpr (std::is_pointer_v<D>)
+    return OpArgKind::Component;
+  else
+    static_assert(sizeof(A) == 0, "unsupported operation argument type");
 }
 
 Component* ComponentOf(const OpValue& v);
@@ -97,11 +102,11 @@ struct OpCollector {
 
   template <class R, class T>
   void Op(std::string_view name, R (T::*method)()) {
-    table.Add({std::string(name), OpArgKind::None,
-               [method](Component& c, const OpValue&, std::string&) {
-                 (static_cast<T&>(static_cast<C&>(c)).*method)();
-                 return true;
-               }});
+    table.Add(
+        {std::string(name), OpArgKind::None, [method](Component& c, const OpValue&, std::string&) {
+           (static_cast<T&>(static_cast<C&>(c)).*method)();
+           return true;
+         }});
   }
   template <class R, class T, class A>
   void Op(std::string_view name, R (T::*method)(A)) {

@@ -89,7 +89,8 @@ Component* ComponentOf(const OpValue& v) {
 }
 Object* ObjectOf(const OpValue& v) {
   if (auto* r = std::get_if<Ref<Object>>(&v.value)) return r->Get();
-  if (auto* r = std::get_if<Ref<Component>>(&v.value)) return r->Get() ? &r->Get()->object() : nullptr;
+  if (auto* r = std::get_if<Ref<Component>>(&v.value))
+    return r->Get() ? &r->Get()->object() : nullptr;
   return nullptr;
 }
 }  // namespace detail
@@ -100,7 +101,8 @@ void InvokeBinding(const EventBinding& b, const OpValue& dynamicArg) {
   const OpValue& arg = b.arg.Empty() ? dynamicArg : b.arg;
   std::string err;
   if (!b.op->invoke(*c, arg, err))
-    log::Error("Operation \"" + b.op->name + "\" on \"" + c->object().Path() + "\" was not called: " + err);
+    log::Error("Operation \"" + b.op->name + "\" on \"" + c->object().Path() +
+               "\" was not called: " + err);
 }
 
 }  // namespace kivo

@@ -14,7 +14,6 @@
 #include "engine/runtime/layout.h"
 #include "engine/runtime/ops.h"
 
-
 namespace kivo {
 
 struct ComponentType {

@@ -3,18 +3,26 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kivo {
 
 // Keys the engine itself reads; the game passes its own to LoadEnvironment.
 static constexpr std::string_view kEngineKeys[] = {
-    "dataDir", "locale", "transferTimeout", "maxTextAnswer", "maxPictureAnswer", "seed",
-    "maxCallConnections", "maxPictureConnections", "maxHostConnections", "maxPictureWidth",
-    "maxPictureHeight", "pictureDecodeBudget",
+    "dataDir",
+    "locale",
+    "transferTimeout",
+    "maxTextAnswer",
+    "maxPictureAnswer",
+    "seed",
+    "maxCallConnections",
+    "maxPictureConnections",
+    "maxHostConnections",
+    "maxPictureWidth",
+    "maxPictureHeight",
+    "pictureDecodeBudget",
 };
 
 std::string Settings::EnvironmentName(std::string_view key) {
@@ -37,8 +45,10 @@ bool Settings::LoadFile(const std::string& path, std::string& error) {
     return false;
   }
   for (auto& [k, v] : j.items()) {
-    if (v.is_string()) values_[k] = v.get<std::string>();
-    else if (v.is_number() || v.is_boolean()) values_[k] = v.dump();
+    if (v.is_string())
+      values_[k] = v.get<std::string>();
+    else if (v.is_number() || v.is_boolean())
+      values_[k] = v.dump();
     else {
       error = path + ": setting \"" + k + "\" must be a text, number or bool";
       return false;
@@ -65,8 +75,12 @@ Settings& Slot() {
 }
 }  // namespace
 
-Settings& Settings::Current() { return Slot(); }
-void Settings::Install(Settings settings) { Slot() = std::move(settings); }
+Settings& Settings::Current() {
+  return Slot();
+}
+void Settings::Install(Settings settings) {
+  Slot() = std::move(settings);
+}
 
 std::optional<std::string> Settings::Get(std::string_view key) const {
   auto it = values_.find(key);

@@ -53,7 +53,9 @@ void WaitUntil::await_suspend(std::coroutine_handle<> h) {
   detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, std::move(condition)});
 }
 
-TaskScheduler::~TaskScheduler() { StopAll(); }
+TaskScheduler::~TaskScheduler() {
+  StopAll();
+}
 
 TaskHandle TaskScheduler::Start(Component* owner, Task<> task) {
   auto handle = task.Release();
@@ -128,8 +130,10 @@ void TaskScheduler::Sweep() {
   // A running task's frame is destroyed once it is back at a suspension point.
   std::vector<std::unique_ptr<TaskRoot>> dead;
   for (auto& r : roots_)
-    if ((r->finished || r->cancelled) && !r->running) dead.push_back(std::move(r));
-    else if (r->finished || r->cancelled) needsSweep_ = true;
+    if ((r->finished || r->cancelled) && !r->running)
+      dead.push_back(std::move(r));
+    else if (r->finished || r->cancelled)
+      needsSweep_ = true;
   std::erase(roots_, nullptr);
   for (auto& r : dead) r->handle.destroy();
 }

@@ -12,7 +12,9 @@ static int64_t NowNanos() {
 }
 
 SteadyClock::SteadyClock() : start_(NowNanos()) {}
-double SteadyClock::Now() { return static_cast<double>(NowNanos() - start_) * 1e-9; }
+double SteadyClock::Now() {
+  return static_cast<double>(NowNanos() - start_) * 1e-9;
+}
 
 void Time::SetClock(std::shared_ptr<Clock> clock) {
   clock_ = std::move(clock);
@@ -21,7 +23,9 @@ void Time::SetClock(std::shared_ptr<Clock> clock) {
   startReal_ = lastReal_ = clock_->Now();
 }
 
-double Time::RealtimeSinceStartup() const { return clock_->Now() - startReal_; }
+double Time::RealtimeSinceStartup() const {
+  return clock_->Now() - startReal_;
+}
 
 int Time::BeginFrame() {
   double now = clock_->Now();

@@ -61,6 +61,8 @@ class WorkerPool {
 
 }  // namespace
 
-void RunOffMainLoop(std::function<void()> job) { WorkerPool::Shared().Run(std::move(job)); }
+void RunOffMainLoop(std::function<void()> job) {
+  WorkerPool::Shared().Run(std::move(job));
+}
 
 }  // namespace kivo

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/layout.h"
@@ -22,10 +21,14 @@ struct CurrentScope {
 };
 }  // namespace
 
-World* World::Current() { return gCurrent; }
+World* World::Current() {
+  return gCurrent;
+}
 
 World::World(std::string assetsDir)
-    : assetsDir_(std::move(assetsDir)), tasks_(time_), layouts_(std::make_unique<LayoutCache>(*this)) {
+    : assetsDir_(std::move(assetsDir)),
+      tasks_(time_),
+      layouts_(std::make_unique<LayoutCache>(*this)) {
   gCurrent = this;
 }
 
@@ -104,7 +107,8 @@ std::vector<Object*> World::AllRoots() const {
 Object* World::Find(std::string_view path) const {
   size_t slash = path.find('/');
   std::string_view head = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   for (auto* list : {&sceneRoots_, &persistentRoots_})
     for (auto& r : *list)
       if (r->name_ == head) {
@@ -254,8 +258,7 @@ void World::ProcessDestroys() {
       if (o) DestroyNow(*o.Get());
   }
   if (listsDirty_) {
-    for (auto* list : {&updaters_, &fixedUpdaters_, &lateUpdaters_})
-      std::erase(*list, nullptr);
+    for (auto* list : {&updaters_, &fixedUpdaters_, &lateUpdaters_}) std::erase(*list, nullptr);
     listsDirty_ = false;
   }
 }
@@ -381,7 +384,9 @@ int World::sceneCount() const {
   return static_cast<int>(buildOrder_.size());
 }
 
-void World::LoadScene(std::string name) { pendingScene_ = std::move(name); }
+void World::LoadScene(std::string name) {
+  pendingScene_ = std::move(name);
+}
 
 void World::LoadScene(int buildIndex) {
   std::string name = SceneNameAt(buildIndex);
@@ -393,7 +398,9 @@ void World::LoadScene(int buildIndex) {
   LoadScene(std::move(name));
 }
 
-void World::ReloadScene() { LoadScene(activeScene_); }
+void World::ReloadScene() {
+  LoadScene(activeScene_);
+}
 
 void World::DoSceneLoad() {
   std::string name = std::move(pendingScene_);

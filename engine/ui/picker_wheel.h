@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/runtime/enum_names.h"
 #include "engine/image/sprite_cache.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/event.h"
 #include "engine/ui/graphic.h"
 

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/runtime/enum_names.h"
 #include "engine/image/sprite_cache.h"
 #include "engine/render/picture_edits.h"
+#include "engine/runtime/enum_names.h"
 #include "engine/runtime/event.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_handler.h"

@@ -278,7 +278,8 @@ TEST_F(AuthTest, SignOutKeepsExactlyTheThreeMarks) {
   EXPECT_FALSE(server.Requests()[0].Header("Authorization").has_value());
   EXPECT_EQ(server.Requests()[0].body, "");
   server.Release();
-  ASSERT_TRUE(h.WaitFor([&] { return Scene() == "Auth" && h.log().Contains("Successful Logout"); }));
+  ASSERT_TRUE(
+      h.WaitFor([&] { return Scene() == "Auth" && h.log().Contains("Successful Logout"); }));
   EXPECT_EQ(store().GetString(keys::kToken), "");
 }
 

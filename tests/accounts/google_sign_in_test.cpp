@@ -88,9 +88,9 @@ TEST_F(GoogleTest, HeadlessFlowSignsInAndOpensMain) {
 TEST_F(GoogleTest, DeclinedSignInChangesNothing) {
   google->deny = true;
   manager->SignInWithGoogle();
-  ASSERT_TRUE(
-      h.WaitFor([&] { return h.log().Contains(LogLevel::Warning, "Google sign-in task was canceled."); },
-           15));
+  ASSERT_TRUE(h.WaitFor(
+      [&] { return h.log().Contains(LogLevel::Warning, "Google sign-in task was canceled."); },
+      15));
   h.Frames(3);
   EXPECT_EQ(h.world().activeSceneName(), "Auth");
   EXPECT_FALSE(h.store().HasKey(keys::kToken));

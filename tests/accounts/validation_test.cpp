@@ -252,7 +252,8 @@ TEST_F(ValidationTest, SignInChecksTheAddressFirst) {
   server.On("POST", "/app/client/checkEmail",
             {.body = "invalid_account", .contentType = "text/plain"});
   form->OnSignInButtonClick();
-  ASSERT_TRUE(h.WaitFor([&] { return server.RequestsTo("/api/verifyMail/sendResetCode").size() == 1; }));
+  ASSERT_TRUE(
+      h.WaitFor([&] { return server.RequestsTo("/api/verifyMail/sendResetCode").size() == 1; }));
   Settle();
   EXPECT_EQ(server.RequestsTo("/app/client/checkEmail").at(0).body, "amira@kivo.tn");
   EXPECT_TRUE(Shown(ui->verifEmailContainer));
@@ -263,7 +264,8 @@ TEST_F(ValidationTest, SignInChecksTheAddressFirst) {
   // A known, verified account signs in after the check.
   server.On("POST", "/app/client/checkEmail", {.body = "amira_b", .contentType = "text/plain"});
   form->OnSignInButtonClick();
-  ASSERT_TRUE(h.WaitFor([&] { return server.RequestsTo("/api/auth/authenticate/CLIENT").size() == 1; }));
+  ASSERT_TRUE(
+      h.WaitFor([&] { return server.RequestsTo("/api/auth/authenticate/CLIENT").size() == 1; }));
 
   // A malformed address shows the sign-in error and sends no sign-in.
   server.On("POST", "/app/client/checkEmail", {.body = "", .contentType = "text/plain"});

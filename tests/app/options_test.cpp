@@ -1,15 +1,16 @@
-#include <gtest/gtest.h>
-
 #include "app/options.h"
+
+#include <gtest/gtest.h>
 
 namespace kivo {
 
 TEST(Options, ParsesFlagsAndRefusesBadOnes) {
   AppOptions o;
   std::string err;
-  ASSERT_TRUE(ParseOptions({"--headless", "--size", "720x1280", "--fixed-dt", "0.02", "--locale",
-                            "AR", "--scene", "Main", "--script", "s.txt", "--screenshot", "a.png", "--seed", "42", "--verbose"},
-                           o, err))
+  ASSERT_TRUE(ParseOptions(
+      {"--headless", "--size", "720x1280", "--fixed-dt", "0.02", "--locale", "AR", "--scene",
+       "Main", "--script", "s.txt", "--screenshot", "a.png", "--seed", "42", "--verbose"},
+      o, err))
       << err;
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.width, 720);

@@ -38,7 +38,9 @@ class ApiTest : public CoreTest {
     Api::isPutRunning = false;
     Api::loadingImageInstance.Reset(nullptr);
     Api::loadingWaitTime = 1.0f;
-    manager = h.world().CreateObject("InternetConnectionManager")->AddComponent<InternetConnectionManager>();
+    manager = h.world()
+                  .CreateObject("InternetConnectionManager")
+                  ->AddComponent<InternetConnectionManager>();
     manager->loadingPanel.name = "LoadingPanel";
     caller = h.world().CreateObject("Screen")->AddComponent<Caller>();
     h.store().SetString(keys::kToken, "tok-secret");
@@ -59,7 +61,9 @@ class ApiTest : public CoreTest {
   double Now() { return h.world().time().unscaledTime; }
   // Frames until N answers are held by the server (requests go out from the frame loop).
   // The frames take no virtual time, so a slow machine cannot run the overlay's timers out.
-  bool Held(size_t n) { return h.WaitFor([&] { return server.HeldCount() >= n; }, 5, 0.0); }
+  bool Held(size_t n) {
+    return h.WaitFor([&] { return server.HeldCount() >= n; }, 5, 0.0);
+  }
   // Overlays now in the screen.
   int Overlays() {
     int n = 0;
@@ -95,20 +99,24 @@ TEST_F(ApiTest, EachOperationSendsItsMethodHeadersAndBodyAndDeliversTheAnswer) {
     };
   };
   auto awaitBody = [&body](auto op) {
-    return [op, &body](ApiTest& t, const std::string& url, Delivery& d) { t.Await(op(url, body), d); };
+    return
+        [op, &body](ApiTest& t, const std::string& url, Delivery& d) { t.Await(op(url, body), d); };
   };
   auto awaitGet = [](auto op) {
     return [op](ApiTest& t, const std::string& url, Delivery& d) { t.Await(op(url), d); };
   };
   const std::vector<Case> cases = {
-      {"Post", [&body](ApiTest& t, const std::string& url, Delivery& d) {
+      {"Post",
+       [&body](ApiTest& t, const std::string& url, Delivery& d) {
          t.caller->StartTask(Api::Post(url, body, [&t, &d](std::string text) { t.Into(d)(text); }));
-       }, "POST", true, std::nullopt, kNone},
+       },
+       "POST", true, std::nullopt, kNone},
       {"PostAsync", awaitBody(&Api::PostAsync), "POST", true, std::nullopt, kNone},
       {"PostWithLoading", cb(&Api::PostWithLoading), "POST", true, std::nullopt, kShown},
       {"PostWithBearerTokenVerifEmail", cb(&Api::PostWithBearerTokenVerifEmail), "POST", true,
        "Bearer verif-secret", kShown},
-      {"PostWithBearerToken", cb(&Api::PostWithBearerToken), "POST", false, "Bearer tok-secret", kShown},
+      {"PostWithBearerToken", cb(&Api::PostWithBearerToken), "POST", false, "Bearer tok-secret",
+       kShown},
       {"PostWithBearerTokenAppJson", cb(&Api::PostWithBearerTokenAppJson), "POST", true,
        "Bearer tok-secret", kShown},
       {"PostWithBearerTokenPasswordAppJson", cb(&Api::PostWithBearerTokenPasswordAppJson), "POST",
@@ -116,7 +124,8 @@ TEST_F(ApiTest, EachOperationSendsItsMethodHeadersAndBodyAndDeliversTheAnswer) {
       {"Put", cb(&Api::Put), "PUT", true, "Bearer tok-secret", kNone},
       {"PutAsync", awaitBody(&Api::PutAsync), "PUT", true, "Bearer tok-secret", kNone},
       {"GetData", get(&Api::GetData), "GET", false, "Bearer tok-secret", kNone},
-      {"GetDataWithLoading", get(&Api::GetDataWithLoading), "GET", false, "Bearer tok-secret", kShown},
+      {"GetDataWithLoading", get(&Api::GetDataWithLoading), "GET", false, "Bearer tok-secret",
+       kShown},
       {"GetDataWithLoadingAsync", awaitGet(&Api::GetDataWithLoadingAsync), "GET", false,
        "Bearer tok-secret", kShown},
       {"GetDataAsync", awaitGet(&Api::GetDataAsync), "GET", false, "Bearer tok-secret", kNone},
@@ -138,8 +147,10 @@ TEST_F(ApiTest, EachOperationSendsItsMethodHeadersAndBodyAndDeliversTheAnswer) {
     EXPECT_EQ(r.query, "page=0&size=10");
     EXPECT_EQ(r.body, c.method == "GET" ? "" : body);
     EXPECT_EQ(r.Header("Authorization"), c.bearer);
-    if (c.json) EXPECT_EQ(r.Header("Content-Type"), "application/json");
-    else EXPECT_NE(r.Header("Content-Type"), "application/json");
+    if (c.json)
+      EXPECT_EQ(r.Header("Content-Type"), "application/json");
+    else
+      EXPECT_NE(r.Header("Content-Type"), "application/json");
     EXPECT_FALSE(r.Header("x-api-key").has_value());
     // Leave no overlay for the next case.
     h.Advance(3.5);
@@ -181,7 +192,8 @@ TEST_F(ApiTest, FailuresGiveNoTextExceptToPostWhichGetsTheBodyToo) {
     h.log().Clear();
     std::optional<std::pair<std::string, bool>> post;
     Delivery get, awaited;
-    caller->StartTask(Api::Post(c.url, "{}", [&](std::string text, bool ok) { post.emplace(text, ok); }));
+    caller->StartTask(
+        Api::Post(c.url, "{}", [&](std::string text, bool ok) { post.emplace(text, ok); }));
     caller->StartTask(Api::GetData(c.url, Into(get)));
     Await(Api::GetDataAsync(c.url), awaited);
     ASSERT_TRUE(h.WaitFor([&] { return post && get.calls && awaited.calls; }));
@@ -200,7 +212,8 @@ TEST_F(ApiTest, PutsRunOneAtATimeAndARefusedPutNeverCallsItsHandler) {
   Delivery first, second;
   caller->StartTask(Api::Put(server.Url("/app/client/c1"), "{}", Into(first)));
   caller->StartTask(Api::Put(server.Url("/app/client/c1"), "{}", Into(second)));
-  EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "Put coroutine is already running. Ignoring new request."));
+  EXPECT_TRUE(h.log().Contains(LogLevel::Warning,
+                               "Put coroutine is already running. Ignoring new request."));
   ASSERT_TRUE(Held(1));
   h.Advance(0.5);
   EXPECT_TRUE(Api::isPutRunning);
@@ -363,11 +376,13 @@ TEST_F(ApiTest, PaymentInitiationBuildsItsBodyByteForByteAndKeepsSecretsOutOfThe
   ASSERT_EQ(sent.size(), 2u);
   RecordedRequest r = sent[0].method == "POST" ? sent[0] : sent[1];
   EXPECT_EQ(r.method, "POST");
-  EXPECT_EQ(r.body,
-            "{\"receiverWalletId\": \"773237a0fecd4ff15abe0866\",\"token\": \"TND\",\"amount\": 12500,"
-            "\"type\": \"immediate\",\"acceptedPaymentMethods\": [\"wallet\", \"bank_card\", \"e-DINAR\"],"
-            "\"lifespan\": 10,\"webhook\": \"https://kivo.example/app/payment/notification\","
-            "\"silentWebhook\": true}");
+  EXPECT_EQ(
+      r.body,
+      "{\"receiverWalletId\": \"773237a0fecd4ff15abe0866\",\"token\": \"TND\",\"amount\": 12500,"
+      "\"type\": \"immediate\",\"acceptedPaymentMethods\": [\"wallet\", \"bank_card\", "
+      "\"e-DINAR\"],"
+      "\"lifespan\": 10,\"webhook\": \"https://kivo.example/app/payment/notification\","
+      "\"silentWebhook\": true}");
   EXPECT_EQ(r.Header("x-api-key"), "23e506614288926cd99217ad:v6zZ345KFOnYFYAZr0fBMvIml3Nx");
   EXPECT_EQ(r.Header("Content-Type"), "application/json");
   EXPECT_FALSE(r.Header("Authorization").has_value());

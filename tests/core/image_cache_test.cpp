@@ -24,12 +24,12 @@ TEST(CacheNames, FollowTheLastPartOfTheAddressWithoutItsExtension) {
   const Case cases[] = {
       {"http://h/media/prize_phone.png", "prize_phone"},
       {"http://h/media/logo.v2.final.jpg", "logo.v2.final"},  // cut at the last dot only
-      {"http://h/media/banner", "banner"},                      // no dot: unchanged
-      {"http://h/img.d/banner", "banner"},                      // dots of folders do not count
-      {"http://h/media/ad.png?v=3", "ad"},                      // the query goes with the extension
+      {"http://h/media/banner", "banner"},                    // no dot: unchanged
+      {"http://h/img.d/banner", "banner"},                    // dots of folders do not count
+      {"http://h/media/ad.png?v=3", "ad"},                    // the query goes with the extension
       {"http://h/media/a%2Fb.png", "a%2Fb"},
-      {"http://h/media/bad\tname\x01.png", "badname"},           // control characters removed
-      {"http://h/media/..\\..\\evil.png", "....evil"},           // backslashes removed
+      {"http://h/media/bad\tname\x01.png", "badname"},  // control characters removed
+      {"http://h/media/..\\..\\evil.png", "....evil"},  // backslashes removed
   };
   for (const Case& c : cases) EXPECT_EQ(ImageCache::CacheName(c.url), c.name) << c.url;
 }
@@ -69,7 +69,9 @@ class JsonReaderTest : public CoreTest {
       r.sprite = std::move(s);
     };
   }
-  bool Wait(Result& r) { return h.WaitFor([&] { return r.calls > 0; }); }
+  bool Wait(Result& r) {
+    return h.WaitFor([&] { return r.calls > 0; });
+  }
   fs::path InRoot(const std::string& name) { return ImageCache::Root() / name; }
 
   JsonReader* reader = nullptr;
@@ -127,8 +129,9 @@ TEST_F(JsonReaderTest, FailuresLogTheirLineAndGiveNoPicture) {
   };
   const Case cases[] = {
       {"", "Invalid URL provided."},
-      {server.Url("/media/missing.png"),
-       "Failed to download image from " + server.Url("/media/missing.png") + ": HTTP/1.1 404 Not Found"},
+      {server.Url("/media/missing.png"), "Failed to download image from " +
+                                             server.Url("/media/missing.png") +
+                                             ": HTTP/1.1 404 Not Found"},
       {server.Url("/media/text.png"),
        "Failed to download image from " + server.Url("/media/text.png") + ": Texture is null."},
       {corrupt, "Failed to create sprite from texture: " + corrupt},

@@ -1,5 +1,3 @@
-#include "core/splash_screen_manager.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,9 +6,10 @@
 
 #include "core/image_cache.h"
 #include "core/json_reader.h"
+#include "core/splash_screen_manager.h"
 #include "core/store_keys.h"
-#include "engine/json/record.h"
 #include "engine/image/image_codec.h"
+#include "engine/json/record.h"
 #include "engine/render/offscreen.h"
 #include "tests/core/core_fixture.h"
 
@@ -43,13 +42,25 @@ TEST(SplashCounting, CountsAndFetchesEveryListInOrder) {
   // ads 2, games 2, quiz 3, platformer 2 + 3, tap 2, endless 2 + 1, avatars 1, themes 1.
   EXPECT_EQ(SplashScreenManager::CountImages(*root), 19);
   const std::vector<Fetch> expected = {
-      {"h/av1.png", ""}, {"h/th1.png", ""}, {"h/ad1.png", ""}, {"h/ad2.png", ""},
-      {"h/logo.png", ""}, {"h/banner.png", ""},
-      {"h/p1.png", ""}, {"h/pa1.png", ""}, {"h/bonus.png", ""},
-      {"h/p2.png", ""}, {"h/pa2.png", ""}, {"h/w1.png", "RegularRoom/plat/"},
-      {"h/w2.png", "RegularRoom/plat/"}, {"h/v.png", "RegularRoom/plat/"},
-      {"h/p3.png", ""}, {"h/pa3.png", ""},
-      {"h/p4.png", ""}, {"h/pa4.png", ""}, {"h/c.png", "EndlessRoom/e1/"},
+      {"h/av1.png", ""},
+      {"h/th1.png", ""},
+      {"h/ad1.png", ""},
+      {"h/ad2.png", ""},
+      {"h/logo.png", ""},
+      {"h/banner.png", ""},
+      {"h/p1.png", ""},
+      {"h/pa1.png", ""},
+      {"h/bonus.png", ""},
+      {"h/p2.png", ""},
+      {"h/pa2.png", ""},
+      {"h/w1.png", "RegularRoom/plat/"},
+      {"h/w2.png", "RegularRoom/plat/"},
+      {"h/v.png", "RegularRoom/plat/"},
+      {"h/p3.png", ""},
+      {"h/pa3.png", ""},
+      {"h/p4.png", ""},
+      {"h/pa4.png", ""},
+      {"h/c.png", "EndlessRoom/e1/"},
   };
   EXPECT_EQ(SplashScreenManager::Fetches(*root), expected);
 }
@@ -83,12 +94,17 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
   server.On("GET", "/media/ad.jpg", {.body = jpeg, .contentType = "image/jpeg"});
   server.On("GET", "/media/late.png", {.body = png, .contentType = "image/png", .hold = true});
   const std::string m = server.Url("/media/");
-  server.On("GET", "/app/loading", {.body = R"({"avatarIcons": [")" + m + R"(avatar.png", ")" + m + R"(avatar.png"],
+  server.On("GET", "/app/loading",
+            {.body = R"({"avatarIcons": [")" + m + R"(avatar.png", ")" + m + R"(avatar.png"],
     "ads": [")" + m + R"(ad.jpg"],
-    "regularRooms": [{"id": "r1", "product": ")" + m + R"(late.png", "partner": ")" + m + R"(partner.png",
-                      "details": {"poster": [")" + m + R"(poster.png"]}}],
-    "endlessRooms": [{"id": "e1", "product": ")" + m + R"(prize.png", "partner": ")" + m + R"(partner.png",
-                      "details": {"tvad": [")" + m + R"(tv.png"]}}]})"});
+    "regularRooms": [{"id": "r1", "product": ")" +
+                     m + R"(late.png", "partner": ")" + m + R"(partner.png",
+                      "details": {"poster": [")" +
+                     m + R"(poster.png"]}}],
+    "endlessRooms": [{"id": "e1", "product": ")" +
+                     m + R"(prize.png", "partner": ")" + m + R"(partner.png",
+                      "details": {"tvad": [")" +
+                     m + R"(tv.png"]}}]})"});
   Open();
   h.Step();
   EXPECT_EQ(Percent(), "00%");
@@ -100,15 +116,18 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
   // The bar shows the progress: filled in the primary colour up to 89%, the track beyond.
   auto shot = RenderToImage(h.world(), 450, 800);
   ASSERT_TRUE(shot);
-  if (const char* keep = std::getenv("KIVO_KEEP_SCREENSHOTS")) SavePng(*shot, std::string(keep) + "/splash.png");
+  if (const char* keep = std::getenv("KIVO_KEEP_SCREENSHOTS"))
+    SavePng(*shot, std::string(keep) + "/splash.png");
   auto pixel = [&](float x, float y) {
     const uint8_t* p = &shot->rgba[(static_cast<int>(y) * shot->width + static_cast<int>(x)) * 4];
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   // The bar is 1000 of 1440 reference units wide, centred, 580 units above the bottom.
   const float barY = 800 - 580 * 800 / 2560.0f, barLeft = 225 - 500 * 450 / 1440.0f;
-  EXPECT_EQ(pixel(barLeft + 0.5f * 1000 * 450 / 1440, barY), (std::array<int, 3>{0x2F, 0xA8, 0x4F}));
-  EXPECT_EQ(pixel(barLeft + 0.97f * 1000 * 450 / 1440, barY), (std::array<int, 3>{0xD6, 0xDA, 0xE3}));
+  EXPECT_EQ(pixel(barLeft + 0.5f * 1000 * 450 / 1440, barY),
+            (std::array<int, 3>{0x2F, 0xA8, 0x4F}));
+  EXPECT_EQ(pixel(barLeft + 0.97f * 1000 * 450 / 1440, barY),
+            (std::array<int, 3>{0xD6, 0xDA, 0xE3}));
   server.Release();
   // The screen goes with the routing, so the last progress is read while it is there.
   Ref<SplashScreenManager> alive(splash);
@@ -149,8 +168,10 @@ TEST_F(SplashTest, WithEveryPictureCachedTheProgressJumpsAndTheRoutingFollowsAtT
                                 std::vector<uint8_t>{1}, error));
   server.On("GET", "/app/loading",
             {.body = R"({"avatarIcons": [")" + m + R"(avatar.png"], "regularRooms": [{"id": "r1",
-                "product": ")" + m + R"(avatar.png", "partner": ")" + m + R"(avatar.jpg",
-                "details": {"poster": [")" + m + R"(poster.png"]}}]})",
+                "product": ")" +
+                     m + R"(avatar.png", "partner": ")" + m + R"(avatar.jpg",
+                "details": {"poster": [")" +
+                     m + R"(poster.png"]}}]})",
              .hold = true});
   Open();
   ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 1; }));
@@ -209,10 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
         Stalled{"PictureMissing", 200, R"({"ads": ["MEDIA/ok.png", "MEDIA/gone.png"]})",
                 "Error: HTTP/1.1 404 Not Found"},
         Stalled{"NoPictures", 200, R"({"ads": []})", ""},
-        Stalled{"UnusableRoomId", 200,
-                R"({"ads": ["MEDIA/ok.png"], "endlessRooms": [{"id": "..", "product": "MEDIA/ok.png",
+        Stalled{
+            "UnusableRoomId", 200,
+            R"({"ads": ["MEDIA/ok.png"], "endlessRooms": [{"id": "..", "product": "MEDIA/ok.png",
                     "partner": "MEDIA/ok.png", "details": {"tvad": ["MEDIA/escaped.png"]}}]})",
-                "has no usable file name"}),
+            "has no usable file name"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -40,8 +40,9 @@ class WalletTest : public RoomsTest {
   void Open(std::string balance = R"({"balancePoint": 100, "balanceTicket": 4})") {
     server.On("GET", "/app/client", {.body = std::move(balance)});
     Layout(kWalletScene);
-    ASSERT_TRUE(h.WaitFor([&] { return server.RequestsTo("/app/client").size() == 1 &&
-                                   CounterText("CoinsText") != ""; }));
+    ASSERT_TRUE(h.WaitFor([&] {
+      return server.RequestsTo("/app/client").size() == 1 && CounterText("CoinsText") != "";
+    }));
   }
   std::string CounterText(std::string_view name) {
     Object* o =

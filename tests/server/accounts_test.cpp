@@ -11,15 +11,22 @@ std::string RefreshBody(const std::string& email, const std::string& token) {
 }
 
 TEST_F(ServerTest, SignUpVerifySignInFlow) {
-  json signup = {{"email", "New.Player@Example.com"}, {"password", "abc12345"}, {"nickName", "newbie"},
-                 {"phoneNumber", ""}, {"fullName", "New Player"}, {"dateOfBirth", ""}, {"location", ""},
-                 {"gender", ""}, {"referralCode", ""}};
+  json signup = {{"email", "New.Player@Example.com"},
+                 {"password", "abc12345"},
+                 {"nickName", "newbie"},
+                 {"phoneNumber", ""},
+                 {"fullName", "New Player"},
+                 {"dateOfBirth", ""},
+                 {"location", ""},
+                 {"gender", ""},
+                 {"referralCode", ""}};
   ASSERT_EQ(Post("/api/auth/clientRegister", signup.dump()).status, 201);
   EXPECT_EQ(Post("/api/auth/clientRegister", signup.dump()).status, 409);
 
   // Not verified yet: the e-mail check says so and sign-in fails.
   EXPECT_EQ(Post("/app/client/checkEmail", "new.player@example.com").body, "invalid_account");
-  Answer early = Post("/api/auth/authenticate/CLIENT", R"({"email":"new.player@example.com","password":"abc12345"})");
+  Answer early = Post("/api/auth/authenticate/CLIENT",
+                      R"({"email":"new.player@example.com","password":"abc12345"})");
   EXPECT_NE(early.body.find("failed"), std::string::npos);
 
   Answer sent = Post("/api/verifyMail/sendResetCode", R"({"email":"new.player@example.com"})");
@@ -28,13 +35,16 @@ TEST_F(ServerTest, SignUpVerifySignInFlow) {
   std::string code = LastCode("new.player@example.com");
   ASSERT_EQ(code.size(), 4u);
   std::string wrong = code == "0000" ? "1111" : "0000";
-  Answer bad = Post("/api/verifyMail/verify", json{{"email", "new.player@example.com"}, {"resetCode", wrong}}.dump(), flow);
+  Answer bad = Post("/api/verifyMail/verify",
+                    json{{"email", "new.player@example.com"}, {"resetCode", wrong}}.dump(), flow);
   EXPECT_EQ(bad.status, 400);
-  Answer ok = Post("/api/verifyMail/verify", json{{"email", "new.player@example.com"}, {"resetCode", code}}.dump(), flow);
+  Answer ok = Post("/api/verifyMail/verify",
+                   json{{"email", "new.player@example.com"}, {"resetCode", code}}.dump(), flow);
   EXPECT_EQ(ok.status, 200);
   EXPECT_EQ(ok.body, "Reset code verified");
 
-  Answer in = Post("/api/auth/authenticate/CLIENT", R"({"email":"new.player@example.com","password":"abc12345"})");
+  Answer in = Post("/api/auth/authenticate/CLIENT",
+                   R"({"email":"new.player@example.com","password":"abc12345"})");
   ASSERT_EQ(in.status, 200);
   json auth = in.Json();
   EXPECT_EQ(auth["token"].get<std::string>().size(), 68u);
@@ -54,39 +64,55 @@ TEST_F(ServerTest, WrongSignInContainsFailed) {
 }
 
 TEST_F(ServerTest, CodeExpiresAfterFiveWrongTriesAndAfterTenMinutes) {
-  std::string flow = Post("/api/verifyMail/sendResetCode", R"({"email":"x@kivo.test"})").Json().value("token", "");
+  std::string flow =
+      Post("/api/verifyMail/sendResetCode", R"({"email":"x@kivo.test"})").Json().value("token", "");
   EXPECT_TRUE(flow.empty());  // unknown address
 
-  ASSERT_EQ(Post("/api/auth/clientRegister",
-                 R"({"email":"late@kivo.test","password":"abc12345","nickName":"late1","referralCode":""})").status, 201);
+  ASSERT_EQ(
+      Post(
+          "/api/auth/clientRegister",
+          R"({"email":"late@kivo.test","password":"abc12345","nickName":"late1","referralCode":""})")
+          .status,
+      201);
   flow = Post("/api/verifyMail/sendResetCode", R"({"email":"late@kivo.test"})").Json()["token"];
   std::string code = LastCode("late@kivo.test");
   std::string wrong = code == "9999" ? "8888" : "9999";
   for (int i = 0; i < 5; ++i)
-    Post("/api/verifyMail/verify", json{{"email", "late@kivo.test"}, {"resetCode", wrong}}.dump(), flow);
-  EXPECT_NE(Post("/api/verifyMail/verify", json{{"email", "late@kivo.test"}, {"resetCode", code}}.dump(), flow).body,
+    Post("/api/verifyMail/verify", json{{"email", "late@kivo.test"}, {"resetCode", wrong}}.dump(),
+         flow);
+  EXPECT_NE(Post("/api/verifyMail/verify",
+                 json{{"email", "late@kivo.test"}, {"resetCode", code}}.dump(), flow)
+                .body,
             "Reset code verified");
 
   flow = Post("/api/verifyMail/sendResetCode", R"({"email":"late@kivo.test"})").Json()["token"];
   code = LastCode("late@kivo.test");
   Post("/dev/clock", R"({"offsetSeconds":601})");
-  EXPECT_EQ(Post("/api/verifyMail/verify", json{{"email", "late@kivo.test"}, {"resetCode", code}}.dump(), flow).status, 400);
+  EXPECT_EQ(Post("/api/verifyMail/verify",
+                 json{{"email", "late@kivo.test"}, {"resetCode", code}}.dump(), flow)
+                .status,
+            400);
 }
 
 TEST_F(ServerTest, TokenValidationAnswers) {
   std::string first = SignIn(kDemo);
-  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, first)).body, "Token is valid.");
+  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, first)).body,
+            "Token is valid.");
   std::string second = SignIn(kDemo);
-  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, first)).body, "Account is used in other device.");
+  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, first)).body,
+            "Account is used in other device.");
   EXPECT_EQ(Get("/app/client", first).status, 401);
-  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, "not-a-token")).body, "Token is malformed.");
-  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, "")).body, "Token is malformed.");
+  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, "not-a-token")).body,
+            "Token is malformed.");
+  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, "")).body,
+            "Token is malformed.");
 
   Post("/dev/expire-token", R"({"email":"demo@kivo.test"})");
   EXPECT_EQ(Get("/app/client", second).status, 401);
   std::string fresh = Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, second)).body;
   EXPECT_EQ(fresh.size(), 68u);
-  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, fresh)).body, "Token is valid.");
+  EXPECT_EQ(Post("/api/auth/refresh-token/CLIENT", RefreshBody(kDemo, fresh)).body,
+            "Token is valid.");
   EXPECT_EQ(Get("/app/client", fresh).status, 200);
 }
 
@@ -98,16 +124,26 @@ TEST_F(ServerTest, PasswordRecovery) {
   ASSERT_EQ(sent.status, 200);
   std::string flow = sent.Json()["token"];
   // The new password needs the code first.
-  EXPECT_EQ(Post("/api/password/reset", R"({"email":"demo@kivo.test","newPassword":"fresh1234"})", flow).status, 401);
-  Answer verified = Post("/api/password/verify",
-                         json{{"email", "demo@kivo.test"}, {"resetCode", LastCode(kDemo)}}.dump(), flow);
+  EXPECT_EQ(
+      Post("/api/password/reset", R"({"email":"demo@kivo.test","newPassword":"fresh1234"})", flow)
+          .status,
+      401);
+  Answer verified =
+      Post("/api/password/verify",
+           json{{"email", "demo@kivo.test"}, {"resetCode", LastCode(kDemo)}}.dump(), flow);
   EXPECT_EQ(verified.body, "Reset code verified");
-  EXPECT_EQ(Post("/api/password/reset", R"({"email":"demo@kivo.test","newPassword":"short"})", flow).status, 400);
-  EXPECT_EQ(Post("/api/password/reset", R"({"email":"demo@kivo.test","newPassword":"fresh1234"})", flow).body,
-            "Password reset successfully");
+  EXPECT_EQ(Post("/api/password/reset", R"({"email":"demo@kivo.test","newPassword":"short"})", flow)
+                .status,
+            400);
+  EXPECT_EQ(
+      Post("/api/password/reset", R"({"email":"demo@kivo.test","newPassword":"fresh1234"})", flow)
+          .body,
+      "Password reset successfully");
   EXPECT_EQ(Get("/app/client", old).status, 401);
-  EXPECT_NE(Post("/api/auth/authenticate/CLIENT", R"({"email":"demo@kivo.test","password":"kivo1234"})").body.find("failed"),
-            std::string::npos);
+  EXPECT_NE(
+      Post("/api/auth/authenticate/CLIENT", R"({"email":"demo@kivo.test","password":"kivo1234"})")
+          .body.find("failed"),
+      std::string::npos);
   SignIn(kDemo, "fresh1234");
 }
 

@@ -21,7 +21,8 @@ TEST_F(ServerTest, EveryBearerRouteRefusesAMissingOrWrongToken) {
       for (size_t at; (at = path.find(group)) != std::string::npos;)
         path.replace(at, std::string(group).size(), std::string(group) == "([0-9]+)" ? "3" : "EN");
     }
-    EXPECT_EQ(Call(r["method"], path, "{}", "not-a-token").status, 401) << r["method"] << " " << path;
+    EXPECT_EQ(Call(r["method"], path, "{}", "not-a-token").status, 401)
+        << r["method"] << " " << path;
     Answer missing = Call(r["method"], path, "{}");
     if (r["guests"].get<bool>()) {
       EXPECT_EQ(missing.status, 200) << r["method"] << " " << path;
@@ -66,9 +67,12 @@ TEST_F(ServerTest, AnotherClientsIdIsForbidden) {
       {"PUT", "/app/client/device-token/" + other, R"({"deviceToken":"abc"})"},
       {"PUT", "/app/minigame/refresh/" + other, "Kivo Wheel"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Call(c.method, c.path, c.body, token).status, 403) << c.path;
-  EXPECT_EQ(Put("/app/client/device-token/" + std::string(kDemoId), R"({"deviceToken":"abc"})", token).body,
-            "Device token saved");
+  for (const Case& c : cases)
+    EXPECT_EQ(Call(c.method, c.path, c.body, token).status, 403) << c.path;
+  EXPECT_EQ(
+      Put("/app/client/device-token/" + std::string(kDemoId), R"({"deviceToken":"abc"})", token)
+          .body,
+      "Device token saved");
 }
 
 TEST_F(ServerTest, MalformedAndOversizedBodies) {
@@ -82,8 +86,10 @@ TEST_F(ServerTest, MalformedAndOversizedBodies) {
       {"POST", "/api/auth/authenticate/CLIENT", "{not json", false},
       {"POST", "/api/auth/clientRegister", "[1,2]", false},
       {"POST", "/api/auth/refresh-token/CLIENT", "", false},
-      {"PUT", "/app/client/currency", R"({"fee":"ten","paymentType":"KIVOCOIN","operation":"add","description":"x"})", true},
-      {"PUT", "/app/room/update-score/r-001", R"({"details": {"score": -5, "currentLevel": 2}})", true},
+      {"PUT", "/app/client/currency",
+       R"({"fee":"ten","paymentType":"KIVOCOIN","operation":"add","description":"x"})", true},
+      {"PUT", "/app/room/update-score/r-001", R"({"details": {"score": -5, "currentLevel": 2}})",
+       true},
       {"PUT", "/app/room/update-score/r-001", R"({"details": 3})", true},
       {"PUT", "/app/room/participate/r-001", R"({"paymentType":"GOLD"})", true},
       {"PUT", "/app/minigame", R"({"miniGameName":"Kivo Wheel","priceWon":"lots"})", true},
@@ -127,7 +133,8 @@ TEST_F(ServerTest, LoadingAnswerListsEveryPictureAndEachIsServed) {
         urls.insert(r["details"]["bonusLevel"].get<std::string>());
       }
       for (const auto& [slot, list] : r["details"].items())
-        if (list.is_array() && !list.empty()) ++withBillboards, urls.insert(list[0].get<std::string>());
+        if (list.is_array() && !list.empty())
+          ++withBillboards, urls.insert(list[0].get<std::string>());
     }
   }
   EXPECT_GT(withBonus, 10);
@@ -151,12 +158,13 @@ TEST_F(ServerTest, ListsPageAndSpeakThreeLanguages) {
   ASSERT_GE(page1.size(), 10u);
   EXPECT_NE(page0[0]["id"], page1[0]["id"]);
   const json& room = page0[0];
-  for (const char* key : {"id", "registerFeeCoin", "registerFeeTicket", "finishDate", "product", "gameName", "partnerLogo",
-                          "partnerLink", "partnerId", "isPlayed"})
+  for (const char* key : {"id", "registerFeeCoin", "registerFeeTicket", "finishDate", "product",
+                          "gameName", "partnerLogo", "partnerLink", "partnerId", "isPlayed"})
     EXPECT_TRUE(room.contains(key)) << key;
   EXPECT_GT(room["registerFeeCoin"].get<int>(), 0);
 
-  json en = Get("/app/game/EN").Json(), fr = Get("/app/game/FR").Json(), ar = Get("/app/game/AR").Json();
+  json en = Get("/app/game/EN").Json(), fr = Get("/app/game/FR").Json(),
+       ar = Get("/app/game/AR").Json();
   ASSERT_EQ(en.size(), 3u);
   EXPECT_EQ(en[0]["nameGame"], "Brainko");
   EXPECT_NE(en[0]["description"], fr[0]["description"]);
@@ -194,14 +202,18 @@ TEST_F(ServerTest, QuizSetsInThreeLanguagesAndForPartners) {
       EXPECT_EQ(rights, 1);
     }
     for (int level = 1; level <= 7; ++level)
-      EXPECT_GE(Get(std::string("/app/quiz/") + lang + "/20?level=" + std::to_string(level), token).Json()["data"].size(), 11u);
+      EXPECT_GE(Get(std::string("/app/quiz/") + lang + "/20?level=" + std::to_string(level), token)
+                    .Json()["data"]
+                    .size(),
+                11u);
   }
   EXPECT_EQ(Get("/app/quiz/p-medina/11", token).Json()["data"].size(), 11u);
   EXPECT_EQ(Get("/app/quiz/EN/0", token).status, 400);
   // A partner's set comes in the language the request asks for, English otherwise; some
   // questions carry a picture that the backend serves.
   json french = Call("GET", "/app/quiz/p-medina/12", {}, token, "application/json",
-                     {{"Accept-Language", "FR"}}).Json()["data"];
+                     {{"Accept-Language", "FR"}})
+                    .Json()["data"];
   json english = Get("/app/quiz/p-medina/12", token).Json()["data"];
   ASSERT_EQ(french.size(), 12u);
   ASSERT_EQ(english.size(), 12u);

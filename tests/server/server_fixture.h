@@ -24,7 +24,9 @@ class ServerTest : public ::testing::Test {
   Answer Call(const std::string& method, const std::string& path, const std::string& body = {},
               const std::string& bearer = {}, const std::string& contentType = "application/json",
               const std::vector<std::pair<std::string, std::string>>& headers = {});
-  Answer Get(const std::string& path, const std::string& bearer = {}) { return Call("GET", path, {}, bearer); }
+  Answer Get(const std::string& path, const std::string& bearer = {}) {
+    return Call("GET", path, {}, bearer);
+  }
   Answer Post(const std::string& path, const std::string& body, const std::string& bearer = {}) {
     return Call("POST", path, body, bearer);
   }
@@ -34,7 +36,8 @@ class ServerTest : public ::testing::Test {
   // Signs in and returns the token (the seed password is "kivo1234").
   std::string SignIn(const std::string& email, const std::string& password = "kivo1234");
   // Signs up and verifies through the mailbox; returns the token.
-  std::string NewPlayer(const std::string& email, const std::string& nickname, const std::string& referral = {});
+  std::string NewPlayer(const std::string& email, const std::string& nickname,
+                        const std::string& referral = {});
   std::string LastCode(const std::string& email);
 
   std::unique_ptr<Server> server;

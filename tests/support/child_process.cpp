@@ -16,8 +16,9 @@ extern char** environ;
 
 namespace kivo::test {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::filesystem::path& output,
-                           const std::filesystem::path& errors, const std::filesystem::path& cwd) {
+ChildProcess::ChildProcess(const std::vector<std::string>& args,
+                           const std::filesystem::path& output, const std::filesystem::path& errors,
+                           const std::filesystem::path& cwd) {
   if (args.empty()) return;
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
@@ -25,7 +26,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::file
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (errors.empty())
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   else
@@ -66,14 +68,21 @@ int RunApp(const std::vector<std::string>& args, const std::filesystem::path& ou
 }
 
 static std::vector<std::string> ServerArgs(const std::vector<std::string>& extra) {
-  std::vector<std::string> args{(BinDir() / "kivo-server").string(), "--port", "0", "--db",
-                                ":memory:", "--seed", "--fast-hash", "--dev"};
+  std::vector<std::string> args{(BinDir() / "kivo-server").string(),
+                                "--port",
+                                "0",
+                                "--db",
+                                ":memory:",
+                                "--seed",
+                                "--fast-hash",
+                                "--dev"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }
 
 DevServer::DevServer(const std::filesystem::path& dir, const std::vector<std::string>& extra)
-    : child_(ServerArgs(extra), dir / "server.log"), url_(WaitForListeningUrl(dir / "server.log")) {}
+    : child_(ServerArgs(extra), dir / "server.log"),
+      url_(WaitForListeningUrl(dir / "server.log")) {}
 
 std::string WaitForListeningUrl(const std::filesystem::path& output, double timeoutSeconds) {
   const std::string prefix = "listening on ";

@@ -38,8 +38,8 @@ std::filesystem::path BinDir();
 int RunApp(const std::vector<std::string>& args, const std::filesystem::path& output,
            const std::filesystem::path& errors = {}, const std::filesystem::path& cwd = {});
 
-// kivo-server from the build in development mode on a free port, in memory with its seed and quick password
-// hashing, plus EXTRA arguments; its output in DIR/server.log; stopped when this goes.
+// kivo-server from the build in development mode on a free port, in memory with its seed and quick
+// password hashing, plus EXTRA arguments; its output in DIR/server.log; stopped when this goes.
 class DevServer {
  public:
   explicit DevServer(const std::filesystem::path& dir, const std::vector<std::string>& extra = {});

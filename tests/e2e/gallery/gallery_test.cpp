@@ -2,16 +2,14 @@
 // toggles, scrolls and uses the store; screenshots in English and Arabic are real pictures.
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/image/image_codec.h"
 #include "tests/support/child_process.h"
@@ -52,8 +50,9 @@ class GalleryApp : public ::testing::Test {
 
   // kivo --headless --scene Gallery --data-dir <temp> plus the given arguments.
   AppRun Kivo(const std::vector<std::string>& args) {
-    std::vector<std::string> all{"--headless", "--scene", "Gallery", "--fixed-dt", "0.016",
-                                 "--data-dir", (dir / "data").string()};
+    std::vector<std::string> all{"--headless",           "--scene", "Gallery",
+                                 "--fixed-dt",           "0.016",   "--data-dir",
+                                 (dir / "data").string()};
     all.insert(all.end(), args.begin(), args.end());
     AppRun r;
     r.status = RunApp(all, dir / "out.txt", dir / "err.txt");
@@ -81,40 +80,87 @@ TEST_F(GalleryApp, ScriptDrivesEveryKindOfControl) {
       "# taps, typing, toggles, scrolling and the store, against the gallery\n"
       "expect-scene Gallery\n"
       "expect-text Canvas/Header/Title Gallery\n"
-      "expect-text " + c + "/Buttons/ClaimRow/Status Not claimed yet\n"
-      "tap " + c + "/Buttons/ClaimRow/Claim\n"
-      "expect-text " + c + "/Buttons/ClaimRow/Status +100\n"
+      "expect-text " +
+      c +
+      "/Buttons/ClaimRow/Status Not claimed yet\n"
+      "tap " +
+      c +
+      "/Buttons/ClaimRow/Claim\n"
+      "expect-text " +
+      c +
+      "/Buttons/ClaimRow/Status +100\n"
       // Fields: the limit of 12 characters, the masked password, digits only, a 4-digit PIN.
-      "type " + c + "/Fields/NameRow/Name Abderrahmane Ben Salah\n"
-      "expect-text " + c + "/Fields/NameRow/Name Abderrahmane\n"
-      "type " + c + "/Fields/PasswordRow/Password hunter22\n"
-      "expect-text " + c + "/Fields/PasswordRow/Password hunter22\n"
-      "expect-text " + c + "/Fields/PasswordRow/Password/Text ********\n"
-      "type " + c + "/Fields/NumbersRow/AmountRow/Amount 12ab34\n"
-      "expect-text " + c + "/Fields/NumbersRow/AmountRow/Amount 1234\n"
-      "type " + c + "/Fields/NumbersRow/PinRow/Pin 987654\n"
-      "expect-text " + c + "/Fields/NumbersRow/PinRow/Pin 9876\n"
-      "expect-text " + c + "/Fields/NumbersRow/PinRow/Pin/Text ****\n"
+      "type " +
+      c +
+      "/Fields/NameRow/Name Abderrahmane Ben Salah\n"
+      "expect-text " +
+      c +
+      "/Fields/NameRow/Name Abderrahmane\n"
+      "type " +
+      c +
+      "/Fields/PasswordRow/Password hunter22\n"
+      "expect-text " +
+      c +
+      "/Fields/PasswordRow/Password hunter22\n"
+      "expect-text " +
+      c +
+      "/Fields/PasswordRow/Password/Text ********\n"
+      "type " +
+      c +
+      "/Fields/NumbersRow/AmountRow/Amount 12ab34\n"
+      "expect-text " +
+      c +
+      "/Fields/NumbersRow/AmountRow/Amount 1234\n"
+      "type " +
+      c +
+      "/Fields/NumbersRow/PinRow/Pin 987654\n"
+      "expect-text " +
+      c +
+      "/Fields/NumbersRow/PinRow/Pin 9876\n"
+      "expect-text " +
+      c +
+      "/Fields/NumbersRow/PinRow/Pin/Text ****\n"
       // The last card lies below the fold until the page is swiped up.
-      "expect-hidden " + c + "/Group/Faded\n"
+      "expect-hidden " +
+      c +
+      "/Group/Faded\n"
       // The page may still glide after a swipe: each tap follows the wait for its target.
       "swipe 720 700 720 1500 1.2\n"
-      "wait-until-visible " + c + "/Toggles/Music/Box 5\n"
-      "tap " + c + "/Toggles/Music/Box\n"
-      "expect-hidden " + c + "/Toggles/Music/Box/Tick\n"
-      "wait-until-visible " + c + "/Toggles/Tabs/Closed 5\n"
-      "tap " + c + "/Toggles/Tabs/Closed\n"
-      "expect-visible " + c + "/Toggles/Tabs/Closed/Selected\n"
-      "expect-hidden " + c + "/Toggles/Tabs/New/Selected\n"
+      "wait-until-visible " +
+      c +
+      "/Toggles/Music/Box 5\n"
+      "tap " +
+      c +
+      "/Toggles/Music/Box\n"
+      "expect-hidden " +
+      c +
+      "/Toggles/Music/Box/Tick\n"
+      "wait-until-visible " +
+      c +
+      "/Toggles/Tabs/Closed 5\n"
+      "tap " +
+      c +
+      "/Toggles/Tabs/Closed\n"
+      "expect-visible " +
+      c +
+      "/Toggles/Tabs/Closed/Selected\n"
+      "expect-hidden " +
+      c +
+      "/Toggles/Tabs/New/Selected\n"
       "swipe 720 400 720 2200 0.2\n"
       "swipe 720 400 720 2200 0.2\n"
       "swipe 720 400 720 2200 0.2\n"
-      "wait-until-visible " + c + "/Group/Faded 5\n"
+      "wait-until-visible " +
+      c +
+      "/Group/Faded 5\n"
       "store-set galleryVisits 3\n"
       "store-set galleryPlayer Amira\n"
       "store-get galleryPlayer\n"
-      "dump-store " + dump + "\n"
-      "screenshot " + shot + "\n";
+      "dump-store " +
+      dump +
+      "\n"
+      "screenshot " +
+      shot + "\n";
   AppRun r = Script(steps);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_NE(r.out.find("galleryPlayer=Amira"), std::string::npos) << r.out;
@@ -152,7 +198,8 @@ PictureStats Stats(const ImageData& img) {
   for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
     const uint8_t* p = &img.rgba[i];
     colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-    if (p[0] != img.rgba[base] || p[1] != img.rgba[base + 1] || p[2] != img.rgba[base + 2]) ++differ;
+    if (p[0] != img.rgba[base] || p[1] != img.rgba[base + 1] || p[2] != img.rgba[base + 2])
+      ++differ;
   }
   return {colours.size(), static_cast<double>(differ) / (img.width * img.height)};
 }

@@ -26,11 +26,10 @@ std::string Slurp(const fs::path& p) {
 }
 
 // Every screen of the walk, shot in both languages.
-const char* const kScreens[] = {"intro_1",      "intro_2",  "intro_3",     "login",
-                                "signup_1",     "forgot_password",
-                                "guest_panel",  "main",     "main_closed", "menu",
-                                "play_to_earn", "shop",     "referral",    "wheel",
-                                "scratch",      "winners",  "history",     "profile_guest"};
+const char* const kScreens[] = {
+    "intro_1",     "intro_2", "intro_3",     "login",   "signup_1",     "forgot_password",
+    "guest_panel", "main",    "main_closed", "menu",    "play_to_earn", "shop",
+    "referral",    "wheel",   "scratch",     "winners", "history",      "profile_guest"};
 
 TEST(Walkthrough, FirstStartInEnglishAndArabic) {
   const char* bin = std::getenv("KIVO_BIN_DIR");

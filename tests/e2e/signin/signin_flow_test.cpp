@@ -26,7 +26,6 @@
 #include "engine/store/local_store.h"
 #include "tests/support/child_process.h"
 
-
 namespace kivo::test {
 namespace {
 
@@ -45,8 +44,8 @@ class Backend {
  public:
   explicit Backend(const fs::path& dir) {
     fs::path settingsFile = dir / "server-settings.json";
-    server_ = std::make_unique<DevServer>(dir, std::vector<std::string>{"--settings-out",
-                                                                        settingsFile.string()});
+    server_ = std::make_unique<DevServer>(
+        dir, std::vector<std::string>{"--settings-out", settingsFile.string()});
     // The first line names the address; the settings file is written at the start.
     base = server_->url();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -192,9 +191,11 @@ class SigninFlow : public ::testing::TestWithParam<std::string> {
 // The main screen's lists show the loading overlay for up to 3 s after it opens ("wait 3.5").
 // Arrived through the start-up and sign-in screens, the main screen fills its lists from the
 // catalogue: the game tiles and the new rooms.
-const std::string kGameTile = "wait-until-visible Canvas/Pages/MainPage/Games/Tiles/RoomGameTile 15";
+const std::string kGameTile =
+    "wait-until-visible Canvas/Pages/MainPage/Games/Tiles/RoomGameTile 15";
 const std::string kRoomCard =
-    "wait-until-visible Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content/RoomCard 15";
+    "wait-until-visible "
+    "Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content/RoomCard 15";
 // Object paths of the sign-in screen.
 const std::string kLogin = "Canvas/Login";
 const std::string kSignUp = "Canvas/SignUp";

@@ -114,7 +114,8 @@ class StartupTest : public ::testing::Test {
     return files;
   }
   // Each file's identity: a rewrite gives a new inode and modification time.
-  std::map<fs::path, std::pair<ino_t, fs::file_time_type>> Identities(const std::vector<fs::path>& files) {
+  std::map<fs::path, std::pair<ino_t, fs::file_time_type>> Identities(
+      const std::vector<fs::path>& files) {
     std::map<fs::path, std::pair<ino_t, fs::file_time_type>> out;
     for (const fs::path& p : files) {
       struct stat st {};
@@ -153,7 +154,8 @@ TEST_F(StartupTest, AFirstStartFillsTheCacheAndASecondStartDownloadsNothing) {
   // Pictures now fail on the server: a start that still routes at once took them all from
   // the cache.
   httplib::Client client(server.url());
-  auto fault = client.Post("/dev/faults", R"({"path": "^/media/", "status": 500})", "application/json");
+  auto fault =
+      client.Post("/dev/faults", R"({"path": "^/media/", "status": 500})", "application/json");
   ASSERT_TRUE(fault && fault->status == 200);
   Start second(server.url());
   ASSERT_TRUE(second.RunUntilRouted(Start::Clock::Real));

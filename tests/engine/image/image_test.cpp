@@ -27,8 +27,8 @@ ImageData Pattern() {
   ImageData image;
   image.width = 3;
   image.height = 2;
-  image.rgba = {255, 0,   0,   255, 0,  255, 0,   128, 0,  0,  255, 0,
-                10,  20,  30,  40,  50, 60,  70,  80,  90, 100, 110, 255};
+  image.rgba = {255, 0,  0,  255, 0,  255, 0,  128, 0,  0,   255, 0,
+                10,  20, 30, 40,  50, 60,  70, 80,  90, 100, 110, 255};
   image.version = 1;
   return image;
 }
@@ -188,8 +188,10 @@ class SpriteCacheTest : public ::testing::Test {
     fs::create_directories(dir / "sprites");
     fs::create_directories(dir / "generated/sprites");
     ASSERT_TRUE(SavePng(SolidImage(4, 2, 255, 0, 0), (dir / "sprites/own.png").string()));
-    ASSERT_TRUE(SavePng(SolidImage(6, 6, 0, 0, 255), (dir / "generated/sprites/panel.png").string()));
-    std::ofstream(dir / "generated/sprites/panel.json") << R"({"border": [1, 2, 3, 4], "pivot": [0, 1]})";
+    ASSERT_TRUE(
+        SavePng(SolidImage(6, 6, 0, 0, 255), (dir / "generated/sprites/panel.png").string()));
+    std::ofstream(dir / "generated/sprites/panel.json")
+        << R"({"border": [1, 2, 3, 4], "pivot": [0, 1]})";
     ClearSpriteCache();
   }
   void TearDown() override {

@@ -1,9 +1,8 @@
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "engine/image/image_codec.h"
 #include "engine/image/sprite_cache.h"
@@ -140,8 +139,10 @@ TEST_F(RenderTest, NineSliceCornersKeepTheirSizeWhateverTheRect) {
     for (int x = 0; x < 6; ++x) {
       bool edgeX = x < 2 || x >= 4, edgeY = y < 2 || y >= 4;
       uint8_t* px = &tile->rgba[(y * 6 + x) * 4];
-      if (edgeX && edgeY) px[0] = 255, px[2] = 0;
-      else if (edgeX || edgeY) px[1] = 255, px[2] = 0;
+      if (edgeX && edgeY)
+        px[0] = 255, px[2] = 0;
+      else if (edgeX || edgeY)
+        px[1] = 255, px[2] = 0;
     }
   for (float width : {400.f, 1200.f}) {
     SCOPED_TRACE(width);
@@ -332,14 +333,15 @@ TEST_F(RenderTest, LayoutSpritesLoadAtLoadTimeAndMissingOnesNameTheFile) {
     const char* expected;
   };
   LogCapture capture;
-  for (const Case& c : {Case{R"("sprites/gone.png")", "sprites/gone.png"},
-                        Case{R"({"path": "sprites/lost.png"})", "sprites/lost.png"},
-                        Case{R"({"path": "sprites/halves.png", "border": [1, 2]})", "border"},
-                        Case{R"({"path": "sprites/halves.png", "slice": 1})", "slice"},
-                        Case{"12", "sprite"}}) {
+  for (const Case& c :
+       {Case{R"("sprites/gone.png")", "sprites/gone.png"},
+        Case{R"({"path": "sprites/lost.png"})", "sprites/lost.png"},
+        Case{R"({"path": "sprites/halves.png", "border": [1, 2]})", "border"},
+        Case{R"({"path": "sprites/halves.png", "slice": 1})", "slice"}, Case{"12", "sprite"}}) {
     SCOPED_TRACE(c.sprite);
-    std::string text = std::string(R"({"name": "Hero", "components": [{"type": "SpriteRenderer", "sprite": )") +
-                       c.sprite + "}]}";
+    std::string text =
+        std::string(R"({"name": "Hero", "components": [{"type": "SpriteRenderer", "sprite": )") +
+        c.sprite + "}]}";
     EXPECT_FALSE(world->layouts().BuildFromText(text, "hero.json", error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     EXPECT_NE(error.find("hero.json"), std::string::npos) << error;

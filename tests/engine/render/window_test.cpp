@@ -1,8 +1,8 @@
-#include <SDL.h>
+#include "engine/render/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/render/window.h"
 #include "engine/runtime/world.h"
 
 namespace kivo {
@@ -13,12 +13,12 @@ TEST(Keys, SdlKeysMapToTheScreensKeys) {
     int sdl;
     Key key;
   };
-  for (const Case& c : {Case{SDLK_ESCAPE, Key::Back}, Case{SDLK_AC_BACK, Key::Back},
-                        Case{SDLK_RETURN, Key::Enter}, Case{SDLK_KP_ENTER, Key::Enter},
-                        Case{SDLK_TAB, Key::Tab}, Case{SDLK_BACKSPACE, Key::Backspace},
-                        Case{SDLK_LEFT, Key::Left}, Case{SDLK_RIGHT, Key::Right},
-                        Case{SDLK_DELETE, Key::Delete}, Case{SDLK_HOME, Key::Home},
-                        Case{SDLK_END, Key::End}}) {
+  for (const Case& c :
+       {Case{SDLK_ESCAPE, Key::Back}, Case{SDLK_AC_BACK, Key::Back}, Case{SDLK_RETURN, Key::Enter},
+        Case{SDLK_KP_ENTER, Key::Enter}, Case{SDLK_TAB, Key::Tab},
+        Case{SDLK_BACKSPACE, Key::Backspace}, Case{SDLK_LEFT, Key::Left},
+        Case{SDLK_RIGHT, Key::Right}, Case{SDLK_DELETE, Key::Delete}, Case{SDLK_HOME, Key::Home},
+        Case{SDLK_END, Key::End}}) {
     Key k = Key::Tab;
     EXPECT_TRUE(MapKey(c.sdl, k)) << c.sdl;
     EXPECT_EQ(k, c.key) << c.sdl;

@@ -79,7 +79,7 @@ TEST(Layout, BadInputIsRefusedWithFileObjectAndField) {
     EXPECT_EQ(h.LoadLayout(c.layout, &err), nullptr) << c.layout;
     EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
     EXPECT_EQ(err.rfind("layout", 0), 0u) << err;  // the file's name leads
-    EXPECT_EQ(h.Find("A"), nullptr);                 // nothing of a refused tree stays
+    EXPECT_EQ(h.Find("A"), nullptr);               // nothing of a refused tree stays
   }
 }
 
@@ -105,7 +105,8 @@ TEST(Layout, InstantiatesTemplatesWithOverrides) {
   // An instance entry inside a layout overrides the template's settings.
   std::string err;
   Object* s = h.LoadLayout(R"({"name": "Big", "prefab": "Card", "position": [1, 2],
-      "components": [{"type": "Probe", "count": 9}]})", &err);
+      "components": [{"type": "Probe", "count": 9}]})",
+                           &err);
   ASSERT_NE(s, nullptr) << err;
   EXPECT_EQ(s->name(), "Big");
   EXPECT_EQ(s->GetComponent<Probe>()->count, 9);
@@ -137,7 +138,8 @@ TEST(Layout, DumpShowsFieldsAndReferencePaths) {
   Harness h;
   std::string err;
   Object* root = h.LoadLayout(R"({"name": "A", "children": [{"name": "B"}],
-      "components": [{"type": "Probe", "count": 3, "other": "@A/B"}]})", &err);
+      "components": [{"type": "Probe", "count": 3, "other": "@A/B"}]})",
+                              &err);
   ASSERT_NE(root, nullptr) << err;
   auto dump = DumpObject(*root);
   EXPECT_EQ(dump["components"][0]["count"], 3);

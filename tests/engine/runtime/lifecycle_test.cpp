@@ -75,7 +75,8 @@ TEST(Lifecycle, DestroyDuringUpdateIsDeferredAndSafe) {
     h.world().CreateObject("C");
   };
   h.Step();
-  EXPECT_EQ(Calls(), (Strings{"a.Update", "a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
+  EXPECT_EQ(Calls(),
+            (Strings{"a.Update", "a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
   EXPECT_FALSE(refB);
   EXPECT_EQ(h.Find("A"), nullptr);
   EXPECT_NE(h.Find("C"), nullptr);

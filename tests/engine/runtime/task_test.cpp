@@ -115,9 +115,8 @@ TEST(Tasks, FutureResultsAndNestedValues) {
     std::string v = co_await f;
     co_return v + "!";
   };
-  r->StartTask([](Runner* r, Task<std::string> t) -> Task<> {
-    r->seen.push_back(co_await t);
-  }(r, inner(source.GetFuture())));
+  r->StartTask([](Runner* r, Task<std::string> t) -> Task<> { r->seen.push_back(co_await t); }(
+                                                      r, inner(source.GetFuture())));
   h.Frames(5);
   EXPECT_TRUE(r->seen.empty());
   source.Resolve("answer");
