@@ -15,7 +15,19 @@ endif()
 if(KIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every test links every component whole, and the sanitizers' data make each program a few
+  # hundred megabytes; a position-dependent program drops its dynamic relocations (about a
+  # third of that), which keeps a build folder within what a shared disk can hold.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-no-pie)
+  endif()
 endif()
+
+# Thin archives: a library names its object files instead of holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
 # Heavy headers most sources include, compiled once per target.
 set(KIVO_PCH <nlohmann/json.hpp> <string> <vector> <memory> <functional> <map> <optional>)

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,8 +32,14 @@ AppEndToEnd::AppEndToEnd(const std::string& prefix, const std::vector<std::strin
 
 AppEndToEnd::~AppEndToEnd() {
   server_.reset();
+  // A failed test keeps its folder (logs, scripts, screenshots) for a look; a passed one
+  // leaves nothing behind but the screenshots KIVO_SCREENSHOT_DIR asked for.
+  if (HasFailure()) {
+    std::fprintf(stderr, "the test's files stay in %s\n", dir_.string().c_str());
+    return;
+  }
   std::error_code ec;
-  if (shots_ != dir_) fs::remove_all(dir_, ec);
+  fs::remove_all(dir_, ec);
 }
 
 fs::path AppEndToEnd::SignedInDataDir(const std::string& name, const std::string& email,

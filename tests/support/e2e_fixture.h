@@ -1,8 +1,8 @@
 #pragma once
 // The frame of an end-to-end test: a temporary folder, kivo-server in development mode on a
 // free port, data folders with a player signed in as the sign-in screen leaves them, and the
-// app run headless on a driver script. Screenshots stay in the test's folder unless
-// KIVO_SCREENSHOT_DIR names another one, which then outlives the test.
+// app run headless on a driver script. The folder goes when the test passes; screenshots
+// outlive it in KIVO_SCREENSHOT_DIR when that names a folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
