@@ -66,6 +66,8 @@ inline constexpr StoreKey kPowerUps{"PowerUps", Text, "quiz power-ups"};
 inline constexpr StoreKey kTutoBrainko{"tutoBrainko", Integer, "quiz tutorial"};
 // Platformer.
 inline constexpr StoreKey kHighScore{"highScore", Integer, "platformer"};
+// The room whose best "highScore" holds: one key serves every room.
+inline constexpr StoreKey kHighScoreRoom{"highScoreRoom", Text, "platformer"};
 inline constexpr StoreKey kFirsTimeZumbo{"firsTimeZumbo", Integer, "platformer introduction"};
 inline constexpr StoreKey kEndSessionSceneName{"endSessionSceneName", Text, "platformer"};
 inline constexpr StoreKey kMeterCount{"meterCount", Text, "platformer"};
@@ -123,6 +125,7 @@ inline constexpr std::array kAll = {kToken,
                                     kPowerUps,
                                     kTutoBrainko,
                                     kHighScore,
+                                    kHighScoreRoom,
                                     kFirsTimeZumbo,
                                     kEndSessionSceneName,
                                     kMeterCount,

@@ -337,6 +337,19 @@ std::string RenderPicture(const PictureSpec& want) {
     font.Centred(c, want.label, 150, 272, 30, 280, kInk);
     return c.Png();
   }
+  if (k == "token") {
+    // A collectible of the platformer, round on a clear ground: gold for a coin, teal for a gem.
+    Canvas c(128, 128);
+    const bool gem = want.extra == "gem";
+    const Rgb body = gem ? Rgb{26, 188, 156} : Rgb{244, 196, 48};
+    c.Circle(64, 64, 60, Mix(body, kShadow, 0.3));
+    c.Circle(64, 64, 50, body);
+    c.Circle(50, 48, 14, Mix(body, kWhite, 0.6));
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x)
+        if (std::hypot(x - 63.5, y - 63.5) > 60) c.Transparent(x, y);
+    return c.Png();
+  }
   if (k == "avatar") {
     Canvas c(256, 256);
     DrawFace(c, want.label, want.extra == "woman");

@@ -482,6 +482,9 @@ void Seed(Context& ctx) {
                         {"Invite friends, earn coins", "", ""},
                         {"Spin the Kivo Wheel", "", ""}};
   for (int i = 0; i < 4; ++i) Picture(ctx, "ad_" + std::to_string(i + 1), "ad", kAds[i].en, "kivo");
+  // The platformer's downloadable coin and gem pictures.
+  Picture(ctx, "zumbo_coin", "token", "coin", "coin");
+  Picture(ctx, "zumbo_gem", "token", "gem", "gem");
   const char* kThemes[] = {"Kivo Night", "Kivo Sunrise", "Kivo Oasis"};
   for (int i = 0; i < 3; ++i) Picture(ctx, "theme_" + std::to_string(i + 1), "theme", kThemes[i]);
 

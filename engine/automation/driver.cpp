@@ -31,6 +31,7 @@ constexpr VerbSpec kVerbs[] = {
     {"expect-visible", 1, 1},
     {"expect-hidden", 1, 1},
     {"expect-scene", 1, 1},
+    {"load-scene", 1, 1},
     {"wait-until-scene", 1, 2},
     {"wait-until-visible", 1, 2},
     {"store-set", 2, -1},
@@ -272,6 +273,11 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
   if (v == "expect-scene") {
     if (world_.activeSceneName() != a[0])
       Fail(s, "scene \"" + a[0] + "\"", "\"" + world_.activeSceneName() + "\"");
+    return true;
+  }
+  if (v == "load-scene") {
+    // As a screen's own button would: the long-lived objects stay, the scene is replaced.
+    world_.LoadScene(a[0]);
     return true;
   }
   if (v == "wait-until-scene" || v == "wait-until-visible") {

@@ -1,6 +1,7 @@
 #include "engine/render/camera.h"
 
 #include "engine/render/canvas_viewport.h"
+#include "engine/runtime/canvas_size.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
 
@@ -17,13 +18,19 @@ float Camera::UnitsPerCanvasUnit() const {
   return orthographicSize > 0 ? 2 * orthographicSize / kCanvasHeight : 0;
 }
 
+// The view's centre is the canvas's centre, at the canvas's real height: on a phone taller
+// than 9:16 the world shows more above and below the camera, not all of it above.
+Vec2 Camera::ViewCentre() {
+  return CanvasSize() * 0.5f;
+}
+
 Vec2 Camera::CanvasToWorld(Vec2 canvas) const {
-  Vec2 centre{kCanvasWidth / 2, kCanvasHeight / 2};
+  const Vec2 centre = ViewCentre();
   return object().Position() + (canvas - centre) * UnitsPerCanvasUnit();
 }
 
 Vec2 Camera::WorldToCanvas(Vec2 world) const {
-  Vec2 centre{kCanvasWidth / 2, kCanvasHeight / 2};
+  const Vec2 centre = ViewCentre();
   float k = UnitsPerCanvasUnit();
   return k > 0 ? centre + (world - object().Position()) / k : centre;
 }

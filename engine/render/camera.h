@@ -25,8 +25,11 @@ class Camera : public Component {
   }
   std::string DidLoadLayout() override;
 
-  // World units per canvas unit.
+  // World units per canvas unit: orthographicSize is half the view's height on the 9:16
+  // reference canvas; a taller canvas shows more height at the same scale.
   float UnitsPerCanvasUnit() const;
+  // The canvas point the camera's position shows at: the middle of the canvas in use.
+  static Vec2 ViewCentre();
   // A canvas point (touch positions) in world units, and back.
   Vec2 CanvasToWorld(Vec2 canvas) const;
   Vec2 WorldToCanvas(Vec2 world) const;

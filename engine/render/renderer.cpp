@@ -192,7 +192,7 @@ void Renderer::DrawBackdrop() {
 
 Vec2 Renderer::ToPixels(Vec2 p, bool worldSpace) const {
   if (worldSpace) {
-    Vec2 centre{kCanvasWidth / 2, kCanvasHeight / 2};
+    const Vec2 centre = Camera::ViewCentre();
     p = cameraUnitsPerCanvas_ > 0 ? centre + (p - cameraPos_) / cameraUnitsPerCanvas_ : centre;
   }
   return viewport_.ToPixels(p);

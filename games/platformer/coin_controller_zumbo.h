@@ -1,7 +1,10 @@
 #pragma once
-// A coin or a gem: the amount it is worth when the hero takes it.
+// A coin or a gem: the amount it is worth when the hero takes it. Once every downloadable
+// picture source of its kind has its picture, it wears the picture of the scene's holder
+// ("CoinDownloadedSprite" or "GemDownloadedSprite"); until then its built-in one.
 #include "engine/runtime/component.h"
 #include "engine/runtime/enum_names.h"
+#include "engine/runtime/object.h"
 
 namespace kivo::zumbo {
 
@@ -22,6 +25,12 @@ class CoinControllerZumbo : public Component {
     v.Field("myCoinType", myCoinType);
   }
   std::string DidLoadLayout() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  Ref<Object> holder_;
+  bool pictureTaken_ = false;
 };
 
 }  // namespace kivo::zumbo

@@ -6,6 +6,8 @@
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
 #include "games/platformer/coin_controller_zumbo.h"
+#include "games/platformer/level_property_zumbo.h"
+#include "games/platformer/one_way_obstacle.h"
 #include "games/platformer/score_manager_zumbo.h"
 #include "games/platformer/zumbo_sound_manager.h"
 
@@ -36,6 +38,32 @@ void PlayerCollisionZumbo::OnTriggerEnter2D(const Contact2D& c) {
     if (auto* sm = ZumboSoundManager::Get()) sm->StopSFX();
   if (other.name() == "SKY" && other.parent()) ExtendSky(*other.parent());
   if (other.name() == "Pos") world().Destroy(&other);
+}
+
+OneWayObstacle* PlayerCollisionZumbo::FindCrossing(const Object& from,
+                                                   std::string_view name) const {
+  // Several copies of a chunk may stand in the tower: the switch starts its own chunk's object.
+  for (const Object* o = &from; o; o = o->parent()) {
+    if (!o->GetComponent<LevelPropertyZumbo>()) continue;
+    for (auto* crossing : o->GetComponentsInChildren<OneWayObstacle>())
+      if (crossing->object().name() == name) return crossing;
+    break;
+  }
+  Object* found = world().FindByName(name);
+  return found ? found->GetComponent<OneWayObstacle>() : nullptr;
+}
+
+void PlayerCollisionZumbo::OnCollisionEnter2D(const Contact2D& c) {
+  const std::string& name = c.object->name();
+  const bool sachet = name == "MoveSachet";
+  if (!sachet && name != "MoveKhotifa") return;
+  OneWayObstacle* crossing = FindCrossing(*c.object, sachet ? "SachetSSh_0" : "khotifa_0");
+  if (!crossing) return;
+  oneWayObstacle.Reset(crossing);
+  if (sachet)
+    crossing->moveSachet = true;
+  else
+    crossing->moveKhotifa = true;
 }
 
 void PlayerCollisionZumbo::ExtendSky(Object& tile) {

@@ -10,6 +10,7 @@
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
 #include "games/platformer/score_manager_zumbo.h"
+#include "games/platformer/zumbo_best.h"
 #include "games/platformer/zumbo_sound_manager.h"
 
 namespace kivo::zumbo {
@@ -45,7 +46,7 @@ Task<> WinManagerZumbo::EndRun() {
   }
   // The best goes through the durable score queue: a failed send or a killed app keeps it
   // for the next pass, and the backend keeps the maximum, so a repeat is harmless.
-  const int best = store ? store->GetInt(keys::kHighScore) : 0;
+  const int best = StoredBest(GameSession::RoomId());
   const std::string body = R"({"details": {"highScore": )" + std::to_string(best) + "}}";
   log::Info(body);
   log::Info(GameSession::ReportAddress());

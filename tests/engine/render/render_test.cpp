@@ -279,6 +279,33 @@ TEST_F(RenderTest, WorldSpritesSortByOrderFlipRotateAndFollowTheCamera) {
   EXPECT_EQ(At(out, 62, 104), kGrey);
 }
 
+// On a phone taller than 9:16 the camera stays in the middle of the screen, at the same
+// scale, showing more above and below it (not all of it above).
+TEST_F(RenderTest, TheWorldCameraSitsInTheMiddleOfATallerCanvas) {
+  Camera* cam = world->CreateObject("Camera")->AddComponent<Camera>();
+  cam->orthographicSize = 128;
+  cam->backgroundColor = {0.5f, 0.5f, 0.5f, 1};
+  cam->object().SetPosition({5, 7});
+  auto halves = LoadSpriteFrom(dir.string(), "sprites/halves.png");
+  ASSERT_TRUE(halves);
+  auto* sprite = world->CreateObject("Sprite")->AddComponent<SpriteRenderer>();
+  sprite->sprite = SpriteRef(halves);
+  sprite->object().SetPosition({5, 7});
+  sprite->object().SetLocalScale({20, 20});
+  ImageData out = Render(144, 456);  // a canvas 4560 high
+  EXPECT_EQ(At(out, 55, 228), (Rgb{255, 0, 0}));
+  EXPECT_EQ(At(out, 88, 228), (Rgb{0, 255, 0}));
+  EXPECT_EQ(At(out, 55, 330), kGrey);
+  // Touches meet the world where it is drawn.
+  const Vec2 middle = cam->WorldToCanvas({5, 7});
+  EXPECT_NEAR(middle.x, 720, 1e-3);
+  EXPECT_NEAR(middle.y, 2280, 1e-3);
+  const Vec2 back = cam->CanvasToWorld({720, 2280});
+  EXPECT_NEAR(back.x, 5, 1e-4);
+  EXPECT_NEAR(back.y, 7, 1e-4);
+  SetCanvasHeight(kReferenceCanvasHeight);  // as the other tests expect
+}
+
 TEST_F(RenderTest, TexturesFollowVersionsAndGoWithTheirPictures) {
   auto image = std::make_shared<ImageData>(SolidImage(2, 2, 255, 0, 0));
   Painter* p = AddPainter("P");

@@ -34,6 +34,7 @@ class RunTest : public ::testing::Test {
     WinManagerZumbo::showEndSession = false;
   }
   void TearDown() override {
+    GameSession::End();
     Layers::Reset();
     TutorialManagerZumbo::isTutorial = false;
     WinManagerZumbo::showEndSession = false;
@@ -58,7 +59,11 @@ TEST_F(RunTest, CoinsGemsAndRisingFramesMakeTheScoreAndTheBestFollowsIt) {
   for (Case c : {Case{50, 90, false}, Case{200, 200, true}}) {
     SCOPED_TRACE(c.storedBest);
     h = std::make_unique<test::Harness>();
+    Room room;
+    room.id = "room-1";
+    ASSERT_TRUE(GameSession::Begin(room, ParticipationMethod::KivoCoins));
     store().SetInt(keys::kHighScore, c.storedBest);
+    store().SetString(keys::kHighScoreRoom, "room-1");
     std::string error;
     ASSERT_NE(h->LoadLayout(R"({"name": "Score", "components": [{"type": "ScoreManagerZumbo"}]})",
                             &error),
