@@ -83,14 +83,14 @@ void IconSpawner::HandleIcons(const std::string& answer) {
           });
     if (Object* marker = FirstChild(picture)) marker->SetActive(link == current);
   }
-  // The container grows with the list: along the row for a row of avatars, else downwards.
+  // The container grows with the list: downwards for a column of avatars, from its middle
+  // top; along the row, as the layout anchors it, for a row.
   if (auto* rect = content->GetComponent<ui::RectTransform>()) {
     const float n = static_cast<float>(userIcons.size());
-    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1.0f};
-    if (content->GetComponent<ui::HorizontalLayoutGroup>()) {
-      rect->anchorMin = rect->anchorMax = rect->pivot = {0.0f, 0.5f};
-      rect->sizeDelta = {(cell.x + kSpacing) * n, cell.y};
+    if (auto* grid = content->GetComponent<ui::GridLayoutGroup>()) {
+      rect->sizeDelta = {(grid->cellSize.x + grid->spacing.x) * n, rect->sizeDelta.y};
     } else {
+      rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 1.0f};
       rect->sizeDelta = {rect->sizeDelta.x, (cell.y + kSpacing) * n};
     }
   }

@@ -27,13 +27,14 @@ struct Language {
 std::string Script(const Language& l, const std::string& shot) {
   std::string s;
   auto line = [&](const std::string& text) { s += text + "\n"; };
+  line("wait-until-visible Canvas/Summary 15");
+  line("wait 2");
+  line("screenshot " + shot + "_view.png");
+  // The first avatar: the screen is drawn again with it once the backend took it.
+  line("tap Canvas/View/Edit");
   line("wait-until-visible Canvas/Editor/Avatars/Content/AvatarIcon 15");
   line("wait 1");
-  line("screenshot " + shot + "_view.png");
-  // The second avatar: the screen is drawn again with it once the backend took it.
-  line("tap Canvas/View/Edit");
-  line("wait 1");
-  line("tap \"Canvas/Editor/Avatars/Content/AvatarIcon\"");
+  line("tap Canvas/Editor/Avatars/Content/AvatarIcon");
   line("wait 3");
   line("expect-hidden Canvas/Editor");
   line("tap Canvas/View/Edit");
