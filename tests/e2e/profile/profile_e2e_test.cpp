@@ -1,4 +1,4 @@
-// The profile against kivo-server and its seed, driven like a player in English and in
+// The profile against kivo-server and its seed, driven like a player in English, French and
 // Arabic: an avatar is picked, the profile completed through the editor's fields and lists,
 // and the gift claimed once. Screenshots of the view and the editor are left in the test's
 // folder (KIVO_SCREENSHOT_DIR keeps them elsewhere).
@@ -65,6 +65,7 @@ TEST_F(ProfileEndToEnd, APlayerPicksAnAvatarCompletesTheProfileAndClaimsTheGiftO
   ASSERT_FALSE(url_.empty()) << ReadWholeFile(dir_ / "server.log");
   const Language languages[] = {
       {"EN", "demo@kivo.test", "February", "Tunis", "6 / 6"},
+      {"FR", "lina_t@players.kivo.test", "Février", "Tunis", "6 / 6"},
       {"AR", "skander@players.kivo.test", "يﺮﻔﻴﻓ", "ﺲﻧﻮﺗ", "6 / 6"},
   };
   for (const Language& l : languages) {
