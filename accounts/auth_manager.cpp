@@ -146,16 +146,20 @@ void AuthManager::LoginWith(RequestGuard::Hold hold) {
   }));
 }
 
-void AuthManager::ShowLoginError(std::string_view key) {
+void AuthManager::ShowLoginError(std::string_view key, std::string_view table, bool paintFields) {
   UiManager* ui = Ui();
   if (!ui) return;
-  // One error label, two messages: the entry is chosen before the label shows.
+  // One error label, several messages: the entry is chosen before the label shows.
   if (ui->textErrorMessage)
     if (auto* text = ui->textErrorMessage->GetComponent<CustomLocalizedStringEvent>()) {
+      text->localizedString.table = std::string(table);
       text->localizedString.key = std::string(key);
       text->RefreshString();
     }
-  ui->SetLoginErrorMessage();
+  if (paintFields)
+    ui->SetLoginErrorMessage();
+  else
+    ui->ShowLoginNotice();
 }
 
 void AuthManager::HandleLogin(const std::string& answer, bool succeeded, bool reached) {
@@ -198,11 +202,27 @@ void AuthManager::HandleSignUp(const std::optional<std::string>& answer) {
   if (!answer) {
     log::Info("FAILED SIGNUP.");
     SetInteractable(signUpButton, true);
+    StartTask(ExplainSignUpRefusal(InputFieldValidation::Lower(FieldText(emailInputArea))));
     return;
   }
   log::Info("Successful SignUp");
   isFromSignUp = true;
   VerifEmail();
+}
+
+Task<> AuthManager::ExplainSignUpRefusal(std::string email) {
+  // The refusal carries no reason the client can rely on: the e-mail check tells whether
+  // the address is taken.
+  ApiAnswer check = Api::PostAsync(Address(endpoints::kCheckEmail), email);
+  ApiText known = co_await check;
+  const bool taken = known && !known->empty() && *known != "invalid_account";
+  Ref<Object> shown = taken ? emailTakenText : signUpFailedText;
+  Ref<Object> hidden = taken ? signUpFailedText : emailTakenText;
+  if (hidden) hidden->SetActive(false);
+  if (!shown) co_return;
+  shown->SetActive(true);
+  co_await WaitSeconds{kSignUpRefusalSeconds};
+  if (shown) shown->SetActive(false);
 }
 
 void AuthManager::VerifEmail() {

@@ -75,6 +75,7 @@ class AuthManager : public Component {
   KIVO_COMPONENT(AuthManager)
  public:
   static constexpr float kCooldownSeconds = 30;
+  static constexpr float kSignUpRefusalSeconds = 5;
   static constexpr std::string_view kCodeAccepted = "Reset code verified";
   // Entries of the sign-in error label (table "Auth").
   static constexpr std::string_view kLoginErrorKey = "loginError";
@@ -96,6 +97,9 @@ class AuthManager : public Component {
   Ref<ui::Dropdown> location;
   Ref<ui::Dropdown> gender;
   Ref<ui::Button> signUpButton;
+  // Why a sign-up was refused: the e-mail is registered already, or anything else.
+  Ref<Object> emailTakenText;
+  Ref<Object> signUpFailedText;
   // The resend control and its countdown label.
   Ref<ui::Button> yourButton;
   Ref<ui::Label> cooldownText;
@@ -124,6 +128,8 @@ class AuthManager : public Component {
     v.Field("location", location);
     v.Field("gender", gender);
     v.Field("signUpButton", signUpButton);
+    v.Field("emailTakenText", emailTakenText);
+    v.Field("signUpFailedText", signUpFailedText);
     v.Field("yourButton", yourButton);
     v.Field("cooldownText", cooldownText);
     v.Field("mySceneManager", mySceneManager);
@@ -170,12 +176,16 @@ class AuthManager : public Component {
   static std::string RewriteDateOfBirth(const std::string& text);
   // Stores the sign-in values; with onlyNonEmpty an empty value leaves the stored one.
   static void StoreSignIn(const AuthResponse& response, bool onlyNonEmpty);
+  // Shows the entry KEY of TABLE in the sign-in form's message slot; with paintFields the
+  // e-mail and password fields turn red as for a wrong password.
+  void ShowLoginError(std::string_view key, std::string_view table = "Auth",
+                      bool paintFields = true);
 
  private:
   Task<> ResendCooldown();
+  Task<> ExplainSignUpRefusal(std::string email);
   UiManager* Ui() const;
   void OpenMain();
-  void ShowLoginError(std::string_view key);
   static std::string FieldText(const Ref<ui::InputField>& field);
   // The password given at sign-up, for the sign-in that follows an accepted code even when
   // its field was cleared as its step closed.

@@ -46,6 +46,7 @@ void GoogleSignInManager::SignInWithGoogle() {
     }
     if (r.status == GoogleSignInStatus::Failed) {
       log::Error("Google sign-in encountered an error: " + r.error);
+      handover->failed.store(true, std::memory_order_release);
       handover->ended.store(true, std::memory_order_release);
       return;
     }
@@ -59,6 +60,7 @@ void GoogleSignInManager::SignInWithGoogle() {
       }
       if (id.status == GoogleSignInStatus::Failed) {
         log::Error("Identity sign-in with the Google credential encountered an error: " + id.error);
+        handover->failed.store(true, std::memory_order_release);
         handover->ended.store(true, std::memory_order_release);
         return;
       }
@@ -74,6 +76,7 @@ void GoogleSignInManager::SignInWithGoogle() {
 
 void GoogleSignInManager::Update() {
   if (handover_->ended.exchange(false, std::memory_order_acq_rel)) signIn_.reset();
+  if (handover_->failed.exchange(false, std::memory_order_acq_rel)) ShowFailure();
   if (!handover_->identityAuthenticated.load(std::memory_order_acquire)) return;
   email = handover_->email;
   username = handover_->username;
@@ -86,6 +89,10 @@ std::string GoogleSignInManager::AuthTwoLoginBody(std::string_view mail,
                                                   std::string_view name) const {
   return "{\"email\":" + JsonQuote(mail) + ",\"username\":" + JsonQuote(name) +
          ",\"idToken\":" + JsonQuote(idToken_) + "}";
+}
+
+void GoogleSignInManager::ShowFailure() {
+  if (myAuthManager) myAuthManager->ShowLoginError(kFailedKey, kMessagesTable, false);
 }
 
 void GoogleSignInManager::AuthTwoLogin(std::string mail, std::string name) {
@@ -103,6 +110,7 @@ void GoogleSignInManager::HandleAuthTwoLoginCallBack(const std::string& answer, 
   // A refused Google sign-in is not a sign-in: nothing is stored and no screen opens.
   if (!succeeded) {
     log::Error("The Google sign-in was refused by the backend.");
+    ShowFailure();
     return;
   }
   JsonResult<AuthResponse> response = FromJson<AuthResponse>(answer);

@@ -17,6 +17,7 @@
 
 namespace kivo {
 
+class AuthManager;
 class GoogleSignIn;
 class mySceneManager;
 struct AuthResponse;
@@ -24,6 +25,10 @@ struct AuthResponse;
 class GoogleSignInManager : public Component {
   KIVO_COMPONENT(GoogleSignInManager)
  public:
+  // The failure message (table "Messages").
+  static constexpr std::string_view kMessagesTable = "Messages";
+  static constexpr std::string_view kFailedKey = "googleFailed";
+
   // What the platform's completions write (any thread) and the main loop reads: the strings
   // are written before the flag is raised, and read only after it is seen raised.
   struct Handover {
@@ -31,16 +36,22 @@ class GoogleSignInManager : public Component {
     std::atomic<bool> identityAuthenticated{false};
     // Raised when a platform step was cancelled or failed: the main loop frees the sign-in.
     std::atomic<bool> ended{false};
+    // Raised with ended when a step failed (no browser opened, the identity was refused):
+    // the player is told.
+    std::atomic<bool> failed{false};
   };
 
   // The identity service's sign-in instance, taken when the screen starts.
   GoogleSignIn* auth = nullptr;
   std::string email, username;
   Ref<kivo::mySceneManager> mySceneManager;
+  // Shows the failure in the sign-in form's message slot.
+  Ref<AuthManager> myAuthManager;
 
   template <class V>
   void Fields(V& v) {
     v.Field("mySceneManager", mySceneManager);
+    v.Field("myAuthManager", myAuthManager);
     v.Op("SignInWithGoogle", &GoogleSignInManager::SignInWithGoogle);
   }
   void Start() override;
@@ -55,6 +66,7 @@ class GoogleSignInManager : public Component {
   std::string AuthTwoLoginBody(std::string_view email, std::string_view username) const;
 
  private:
+  void ShowFailure();
   std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
   std::string idToken_;
   // The sign-in channel, held from the press until the backend's answer or a failed step.

@@ -8,6 +8,7 @@
 #include "engine/runtime/log.h"
 #include "engine/runtime/settings.h"
 #include "engine/text/localization.h"
+#include "engine/ui/dropdown.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
 
@@ -66,6 +67,16 @@ class SdlPresentation : public Presentation {
     h.type = [w](Object& o, const std::string& text) {
       auto* field = o.GetComponent<ui::InputField>();
       return field && ui::TypeInto(*w, *field, text);
+    };
+    h.choose = [](Object& o, const std::string& text) {
+      auto* list = o.GetComponent<ui::Dropdown>();
+      if (!list) return false;
+      for (size_t i = 0; i < list->options.size(); ++i)
+        if (list->options[i].text == text) {
+          list->SetValue(static_cast<int>(i));
+          return true;
+        }
+      return false;
     };
     h.isVisible = [](Object& o) { return ui::IsVisible(o); };
     h.textOf = [](Object& o) { return ui::TextOf(o); };

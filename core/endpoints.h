@@ -155,6 +155,8 @@ inline constexpr Endpoint kClaimReferralReward{"/app/client/claimReferralReward"
 inline constexpr Endpoint kMinigame{"/app/minigame", M::Get, GetData};
 inline constexpr Endpoint kMinigameUpdate{"/app/minigame", M::Put, PutAsync};
 inline constexpr Endpoint kMinigameRefresh{"/app/minigame/refresh/", M::Put, Put};
+// The profile: whether the gift of a complete profile was claimed ("true" or "false").
+inline constexpr Endpoint kProfileGift{"/app/client/profileGift", M::Get, GetDataAsync};
 
 // Every row, for checks that go over the whole table.
 inline constexpr std::array kAll = {
@@ -190,6 +192,7 @@ inline constexpr std::array kAll = {
     &kMinigame,
     &kMinigameUpdate,
     &kMinigameRefresh,
+    &kProfileGift,
 };
 }  // namespace endpoints
 

@@ -155,9 +155,22 @@ void UiManager::SetLoginErrorMessage() {
   loginErrorTask_ = StartTask(LoginError());
 }
 
-Task<> UiManager::LoginError() {
-  Paint(emailInputField, kErrorRed);
-  Paint(passwordInputField, kErrorRed);
+void UiManager::ShowLoginNotice() {
+  StopTask(loginErrorTask_);
+  loginErrorTask_ = StartTask(LoginError(false));
+}
+
+Task<> UiManager::ShowForAWhile(Ref<Object> notice) {
+  Show(notice, true);
+  co_await WaitSeconds{kLoginErrorSeconds};
+  Show(notice, false);
+}
+
+Task<> UiManager::LoginError(bool paintFields) {
+  if (paintFields) {
+    Paint(emailInputField, kErrorRed);
+    Paint(passwordInputField, kErrorRed);
+  }
   Show(errorIcon, true);
   Show(textErrorMessage, true);
   co_await WaitSeconds{kLoginErrorSeconds};
@@ -186,9 +199,13 @@ void UiManager::goToTermsAndConditions() {
   auto url = Settings::Current().Get(settings::kTermsUrl);
   if (!url || url->empty()) {
     log::Warning("No terms-and-conditions page is set (setting \"termsUrl\").");
+    StartTask(ShowForAWhile(termsErrorText));
     return;
   }
-  Platform::browser().Open(*url);
+  if (!Platform::browser().Open(*url)) {
+    log::Warning("The terms-and-conditions page could not be opened in a browser.");
+    StartTask(ShowForAWhile(termsErrorText));
+  }
 }
 
 }  // namespace kivo

@@ -49,6 +49,8 @@ class UiManager : public Component, public SingleInstance<UiManager> {
   std::vector<Ref<Object>> buttonsToHide;
   int index = 0;
   std::vector<Ref<Object>> feedbacks;
+  // Says that the terms page could not be opened.
+  Ref<Object> termsErrorText;
 
   template <class V>
   void Fields(V& v) {
@@ -73,6 +75,7 @@ class UiManager : public Component, public SingleInstance<UiManager> {
     v.Field("buttonsToHide", buttonsToHide);
     v.Field("index", index);
     v.Field("feedbacks", feedbacks);
+    v.Field("termsErrorText", termsErrorText);
     v.Op("GetStarted", &UiManager::GetStarted);
     v.Op("NextBoard", &UiManager::NextBoard);
     v.Op("Repeat", &UiManager::Repeat);
@@ -103,6 +106,9 @@ class UiManager : public Component, public SingleInstance<UiManager> {
   void OpenVerifyEmailContainer(std::string email);
   void ShowFeedbackInvalidCode();
   void SetLoginErrorMessage();
+  // The same message slot for a notice that is not about the typed e-mail or password (a
+  // Google sign-in that could not start): the fields keep their colour.
+  void ShowLoginNotice();
   void ResetInputFieldsColor();
   void ShowPassword(bool show, ui::InputField* field);
   void SaveEmail();
@@ -113,7 +119,8 @@ class UiManager : public Component, public SingleInstance<UiManager> {
   bool ScreenGone() const;
 
  private:
-  Task<> LoginError();
+  Task<> LoginError(bool paintFields = true);
+  Task<> ShowForAWhile(Ref<Object> notice);
   Task<> InvalidCodeFeedback();
   TaskHandle loginErrorTask_;
   TaskHandle invalidCodeTask_;

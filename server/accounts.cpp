@@ -394,8 +394,18 @@ bool EmailRuleOk(const std::string& email) {
   return email.size() < 200 && std::regex_match(email, re);
 }
 
+size_t CharacterCount(const std::string& text) {
+  size_t n = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++n;  // every byte but UTF-8 continuation bytes starts a character
+  return n;
+}
+
 bool NicknameRuleOk(const std::string& nickname) {
-  if (nickname.size() <= 2 || nickname.size() > 40) return false;
+  // Counted in characters, as the client's field limit is: an Arabic nickname of 40 letters
+  // is 80 bytes.
+  size_t length = CharacterCount(nickname);
+  if (length <= 2 || length > kNicknameMaxCharacters) return false;
   for (char c : nickname) {
     if (std::isspace(static_cast<unsigned char>(c))) return false;
   }

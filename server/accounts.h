@@ -17,7 +17,11 @@ std::string HashPassword(const std::string& password, bool fast);
 const std::string& SeedPasswordHash(bool fast);
 bool PasswordRuleOk(const std::string& password);
 bool EmailRuleOk(const std::string& email);
+// The longest nickname, in characters; the client's nickname fields take as many.
+inline constexpr size_t kNicknameMaxCharacters = 40;
 bool NicknameRuleOk(const std::string& nickname);
+// Characters of a UTF-8 text.
+size_t CharacterCount(const std::string& text);
 std::string NewReferralCode(Context& ctx);
 // Identity token of the identity provider stand-in: claims when the signature and the
 // issuer, audience and expiry hold and the token was not used before (it is used now).

@@ -44,8 +44,8 @@ Reply EditProfile(Context& ctx, Request& req) {
   if (!gender.empty() && gender != "female" && gender != "male")
     return Error(400, "gender must be female or male");
   if (!dob.empty() && !ParseIsoDate(dob)) return Error(400, "dateOfBirth must be yyyy-MM-dd");
-  if (fullName.size() > 100 || location.size() > 100)
-    return Error(400, "fullName and location are 100 bytes at most");
+  if (CharacterCount(fullName) > 100 || CharacterCount(location) > 100)
+    return Error(400, "fullName and location are 100 characters at most");
   if (ctx.db.One("SELECT 1 FROM clients WHERE nickname = ? AND id <> ?", {nickname, req.clientId}))
     return Error(409, "Nickname already taken");
   ctx.db.Exec(
@@ -95,6 +95,12 @@ Reply ClaimGift(Context& ctx, Request& req) {
   return Text("Profile gift claimed");
 }
 
+Reply GiftState(Context& ctx, Request& req) {
+  auto c = ctx.db.One("SELECT gift_claimed FROM clients WHERE id = ?", {req.clientId});
+  if (!c) return Error(404, "Unknown client");
+  return Text(c->Int(0) ? "true" : "false");
+}
+
 Reply DeviceToken(Context& ctx, Request& req) {
   if (req.params[0] != req.clientId) return Forbidden();
   Reply err;
@@ -126,6 +132,8 @@ void RegisterProfile(Router& r) {
   r.Add("GET", "/app/client/claimProfileGift", Auth::Bearer,
         "profile gift, 200 coins once per account", ClaimGift)
       .ledger = "gift";
+  r.Add("GET", "/app/client/profileGift", Auth::Bearer,
+        "whether the profile gift was claimed: true or false", GiftState);
   r.Add("PUT", "/app/client/device-token/([^/]*)", Auth::Bearer, "push device token", DeviceToken);
   r.Add("GET", "/app/date/now", Auth::None, "server date as a JSON text", DateNow);
   r.Add("GET", "/app/room/system_date", Auth::None, "server date as plain text", SystemDate);

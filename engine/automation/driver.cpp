@@ -18,7 +18,7 @@ struct VerbSpec {
   int maxArgs;  // -1: the rest of the line is the last argument
 };
 
-// The last argument of type/expect-text/store-set/expect-log is the rest of the line.
+// The last argument of type/choose/expect-text/store-set/expect-log is the rest of the line.
 constexpr VerbSpec kVerbs[] = {
     {"wait", 1, 1},
     {"frames", 1, 1},
@@ -27,6 +27,7 @@ constexpr VerbSpec kVerbs[] = {
     {"swipe", 4, 5},
     {"type", 2, -1},
     {"key", 1, 1},
+    {"choose", 2, -1},
     {"expect-text", 2, -1},
     {"expect-visible", 1, 1},
     {"expect-hidden", 1, 1},
@@ -237,6 +238,13 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
     if (!o) return true;
     std::string text = a.size() > 1 ? a[1] : "";
     if (!hooks_.type || !hooks_.type(*o, text)) Fail(s, "a text field", "it takes no text");
+    return true;
+  }
+  if (v == "choose") {
+    Object* o = object(a[0]);
+    if (!o) return true;
+    if (!hooks_.choose || !hooks_.choose(*o, a[1]))
+      Fail(s, "a list with the option \"" + a[1] + "\"", "no such option");
     return true;
   }
   if (v == "key") {

@@ -46,6 +46,8 @@ bool ParseScript(const std::string& source, std::vector<ScriptStep>& steps, std:
 struct DriverHooks {
   std::function<bool(Object&)> tap;                       // press and release on the object
   std::function<bool(Object&, const std::string&)> type;  // focus, replace the text, end edit
+  // Chooses the option whose text is TEXT in a drop-down list, as a player's pick would.
+  std::function<bool(Object&, const std::string&)> choose;
   std::function<bool(Object&)> isVisible;
   std::function<std::optional<std::string>(Object&)> textOf;  // a label's or a field's text
   std::function<bool(const std::string&)> screenshot;

@@ -230,6 +230,23 @@ TEST_F(AuthTest, RefusedSignUpAndWrongCode) {
   EXPECT_EQ(Scene(), "Auth");
 }
 
+TEST_F(AuthTest, ARefusedSignUpSaysWhetherTheAddressHasAnAccountAlready) {
+  auth->emailTakenText.Reset(Panel("EmailTaken"));
+  auth->signUpFailedText.Reset(Panel("SignUpFailed"));
+  server.On("POST", "/api/auth/clientRegister", {.status = 409, .body = R"({"message":"taken"})"});
+  // The e-mail check answers with the account's nickname, or nothing for a free address.
+  const std::pair<const char*, const char*> cases[] = {{"Amira", "EmailTaken"},
+                                                       {"", "SignUpFailed"}};
+  for (const auto& [known, shown] : cases) {
+    server.On("POST", "/app/client/checkEmail", {.body = known, .contentType = "text/plain"});
+    auth->SignUp();
+    ASSERT_TRUE(h.WaitFor([&] { return h.Find(shown)->activeSelf(); })) << shown;
+    EXPECT_EQ(server.RequestsTo("/app/client/checkEmail").back().body, "amira@kivo.tn");
+    h.Advance(5.1);
+    EXPECT_FALSE(h.Find(shown)->activeSelf());
+  }
+}
+
 TEST_F(AuthTest, ResendRestsThirtySeconds) {
   std::vector<std::string> shown;
   auth->StartResendCodeCooldown();

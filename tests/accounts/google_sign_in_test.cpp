@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "accounts/auth_manager.h"
 #include "accounts/google_sign_in_manager.h"
 #include "core/constants.h"
 #include "core/settings_keys.h"
 #include "core/store_keys.h"
+#include "core/ui_manager.h"
 #include "engine/store/local_store.h"
 #include "server/server.h"
 #include "tests/accounts/signin_fixture.h"
@@ -96,10 +98,15 @@ TEST_F(GoogleTest, DeclinedSignInChangesNothing) {
   EXPECT_FALSE(h.store().HasKey(keys::kToken));
 }
 
-TEST_F(GoogleTest, MissingClientIdIsAnError) {
+TEST_F(GoogleTest, MissingClientIdIsAnErrorThePlayerIsToldOf) {
+  UiManager* ui = MakeUiManager();
+  auto* auth = h.world().CreateObject("Auth")->AddComponent<AuthManager>();
+  auth->myUiManager.Reset(ui);
+  manager->myAuthManager.Reset(auth);
   Settings::Install(Settings());
   manager->SignInWithGoogle();
   EXPECT_TRUE(h.log().Contains(LogLevel::Error, "Google sign-in encountered an error: "));
+  ASSERT_TRUE(h.WaitFor([&] { return ui->textErrorMessage->activeSelf(); }));
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "core/hide_my_self.h"
 #include "core/persistent_root.h"
 #include "core/right_to_left_mirror.h"
+#include "core/settings_keys.h"
 #include "core/store_keys.h"
 #include "core/swipe_controller_on_boarding.h"
 #include "core/ui_manager.h"
+#include "engine/runtime/settings.h"
 #include "engine/text/localization.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -164,6 +166,25 @@ TEST(SignInScreen, ErrorsShowForTheirTimeAndTheFieldsTurnRedMeanwhile) {
   EXPECT_TRUE(h.Find("Canvas/VerifyEmail/InvalidCode")->activeSelf());
   h.Advance(UiManager::kInvalidCodeSeconds + 0.1);
   EXPECT_FALSE(h.Find("Canvas/VerifyEmail/InvalidCode")->activeSelf());
+}
+
+TEST(SignInScreen, ATermsPageThatCannotOpenSaysSo) {
+  const Settings saved = Settings::Current();
+  // No page set, and an address the browser refuses.
+  for (const char* terms : {"", "file:///etc/terms"}) {
+    Settings settings;
+    if (*terms) settings.Set(std::string(settings::kTermsUrl), terms);
+    Settings::Install(settings);
+    Harness h;
+    ASSERT_TRUE(h.LoadScene("Auth"));
+    h.Step();
+    UiManager::instance->goToTermsAndConditions();
+    h.Step();
+    EXPECT_TRUE(h.Find("Canvas/SignUp/Step3/TermsError")->activeSelf()) << terms;
+    h.Advance(UiManager::kLoginErrorSeconds + 0.1);
+    EXPECT_FALSE(h.Find("Canvas/SignUp/Step3/TermsError")->activeSelf()) << terms;
+  }
+  Settings::Install(saved);
 }
 
 TEST(Menu, SlidesInOverTheScreenAndOutAgain) {

@@ -144,13 +144,24 @@ TEST_F(ServerTest, WalletTicketsConversionsAndHistory) {
 TEST_F(ServerTest, ProfileGiftAvatarsAndReferral) {
   std::string token = SignIn(kDemo);
   EXPECT_EQ(Get("/app/client/claimProfileGift", token).status, 400);  // profile incomplete
+  EXPECT_EQ(Get("/app/client/profileGift", token).body, "false");
   json edit = {{"nickName", "KivoDemo"}, {"fullName", "Kivo Demo"}, {"phoneNumber", "21234567"},
                {"location", "Tunis"},    {"gender", "female"},      {"dateOfBirth", "1999-02-10"}};
+  ASSERT_EQ(Put(std::string("/app/client/profile/") + kDemoId, edit.dump(), token).status, 200);
+  // Nicknames are counted in characters: 40 Arabic letters (80 bytes) pass, 41 do not.
+  std::string arabic;
+  for (int i = 0; i < 41; ++i) arabic += "\u0646";
+  edit["nickName"] = arabic;
+  EXPECT_EQ(Put(std::string("/app/client/profile/") + kDemoId, edit.dump(), token).status, 400);
+  edit["nickName"] = arabic.substr(2);
+  EXPECT_EQ(Put(std::string("/app/client/profile/") + kDemoId, edit.dump(), token).status, 200);
+  edit["nickName"] = "KivoDemo";
   ASSERT_EQ(Put(std::string("/app/client/profile/") + kDemoId, edit.dump(), token).status, 200);
   edit["nickName"] = "Yasmine";
   EXPECT_EQ(Put(std::string("/app/client/profile/") + kDemoId, edit.dump(), token).status, 409);
   EXPECT_EQ(Get("/app/client/claimProfileGift", token).body, "Profile gift claimed");
   EXPECT_EQ(Get("/app/client/claimProfileGift", token).status, 409);
+  EXPECT_EQ(Get("/app/client/profileGift", token).body, "true");
   // The client's own journal entry for the gift does not credit it twice.
   EXPECT_EQ(Put("/app/client/currency", Journal(200, "add", "Profile gift claimed"), token)
                 .Json()["balancePoint"],

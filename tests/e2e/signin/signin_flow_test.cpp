@@ -326,6 +326,57 @@ TEST_P(SigninFlow, SignUpVerifyRestartSignOutSignInGoogleAndWrongPassword) {
   EXPECT_EQ(store.GetString("token").rfind("kv1_", 0), 0u);
 }
 
+// Password recovery from the sign-in form: the reset code comes from the mailbox, a wrong one
+// is refused, the new password must follow the rule, and it is the one that signs in after.
+TEST_P(SigninFlow, ForgottenPasswordIsResetThroughTheMailboxAndTheNewOneSignsIn) {
+  const std::string email = "demo@kivo.test";
+  const std::string fp = "Canvas/ForgotPassword", code = "Canvas/ForgotPasswordCode",
+                    fresh = "Canvas/NewPassword", done = "Canvas/PasswordChanged";
+  const std::string password = "fresh" + locale + "2026";
+  AppRun app(dir / "data", *backend, locale);
+  ASSERT_TRUE(app.opened());
+  std::string failed = Run(app, Lines({
+                                    "wait-until-scene Auth 30",
+                                    "tap Canvas/OnBoarding/Skip",
+                                    "wait-until-visible " + kLogin + "/Forgot",
+                                    "tap " + kLogin + "/Forgot",
+                                    "wait-until-visible " + fp + "/Email",
+                                    "type " + fp + "/Email Demo@Kivo.test",
+                                    Shot("r1_forgot_email"),
+                                    "tap " + fp + "/Send",
+                                    "wait-until-visible " + code + "/Code 20",
+                                    "wait 1.5",
+                                    "expect-text " + code + "/Mail " + email,
+                                    Shot("r2_forgot_code"),
+                                }));
+  ASSERT_EQ(failed, "");
+  const std::string sent = backend->LastCode(email);
+  ASSERT_EQ(sent.size(), 4u) << "no reset code in the mailbox";
+  failed = Run(app, Lines({
+                        "type " + code + "/Code " + std::string(sent == "0000" ? "1111" : "0000"),
+                        "tap " + code + "/Verify",
+                        "wait-until-visible " + code + "/InvalidCode",
+                        "type " + code + "/Code " + sent,
+                        "tap " + code + "/Verify",
+                        "wait-until-visible " + fresh + "/Password 20",
+                        "type " + fresh + "/Password nodigits",
+                        "tap " + fresh + "/Change",
+                        "expect-visible " + fresh + "/Password/RuleError",
+                        Shot("r3_new_password_rule"),
+                        "type " + fresh + "/Password " + password,
+                        "tap " + fresh + "/Change",
+                        "wait-until-visible " + done + "/SignIn 20",
+                        Shot("r4_password_changed"),
+                        "tap " + done + "/SignIn",
+                        "wait-until-visible " + kLogin + "/Email",
+                        "type " + kLogin + "/Email " + email,
+                        "type " + kLogin + "/Password " + password,
+                        "tap " + kLogin + "/SignIn",
+                        "wait-until-scene Main 20",
+                    }));
+  ASSERT_EQ(failed, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SigninFlow, ::testing::Values("EN", "AR"),
                          [](const auto& info) { return info.param; });
 
