@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/store_keys.h"
 #include "engine/runtime/random.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -32,8 +33,8 @@ std::string Screen(std::string_view page) {
   {"name": "Ui", "components": [{"type": "MainUiManager", "errorText": "@Canvas/Error#Label",
      "guestPanel": "@prefab:MainGuestPanel"}]},
   {"name": "Canvas", "components": [{"type": "RectTransform", "sizeDelta": [1440, 2560]}, {"type": "Canvas"}], "children": [
-    {"name": "CoinsText", "tag": "CoinsText", "components": [{"type": "RectTransform"}, {"type": "Label"}]},
-    {"name": "TicketsText", "tag": "TicketsText", "components": [{"type": "RectTransform"}, {"type": "Label"}]},
+    {"name": "CoinsText", "tag": "CoinsText", "components": [{"type": "RectTransform"}, {"type": "Label"}, {"type": "BalanceCounter"}]},
+    {"name": "TicketsText", "tag": "TicketsText", "components": [{"type": "RectTransform"}, {"type": "Label"}, {"type": "BalanceCounter"}]},
     {"name": "Error", "components": [{"type": "RectTransform"}, {"type": "Label"}]},
     {"name": "Page", "prefab": ")") +
          std::string(page) + R"("}]}]})";

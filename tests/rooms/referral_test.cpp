@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/store_keys.h"
 #include "engine/platform/recording_platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
