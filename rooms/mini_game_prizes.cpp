@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "engine/runtime/random.h"
-#include "engine/runtime/world.h"
 
 namespace kivo {
 
@@ -108,11 +107,10 @@ std::optional<MiniGamePrizes> ParseMiniGamePrizes(std::string_view text, MiniGam
   return table;
 }
 
-std::optional<MiniGamePrizes> LoadMiniGamePrizes(MiniGameType type, std::string& error) {
-  World* world = World::Current();
-  std::string dir = world ? world->assetsDir() : std::string(KIVO_ASSETS_DIR);
+std::optional<MiniGamePrizes> LoadMiniGamePrizes(const std::string& assetsDir, MiniGameType type,
+                                                 std::string& error) {
   std::string path =
-      dir + (type == MiniGameType::KivoWheel ? "/data/wheel.json" : "/data/scratch.json");
+      assetsDir + (type == MiniGameType::KivoWheel ? "/data/wheel.json" : "/data/scratch.json");
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;

@@ -49,9 +49,10 @@ struct MiniGamePrizes {
 // Reads and checks one table; none, with the reason in ERROR, when it is unusable.
 std::optional<MiniGamePrizes> ParseMiniGamePrizes(std::string_view text, MiniGameType type,
                                                   std::string& error);
-// The table of TYPE from the assets folder (data/wheel.json, data/scratch.json); none, with
-// the reason in ERROR, when it is missing or unusable.
-std::optional<MiniGamePrizes> LoadMiniGamePrizes(MiniGameType type, std::string& error);
+// The table of TYPE from the assets folder ASSETSDIR (data/wheel.json, data/scratch.json);
+// none, with the reason in ERROR, when it is missing or unusable.
+std::optional<MiniGamePrizes> LoadMiniGamePrizes(const std::string& assetsDir, MiniGameType type,
+                                                 std::string& error);
 
 // A wheel piece's kind for a prize of the table: tickets are tickets, coins and no prize are
 // coins (a no-prize piece reports 0 and is paid nothing).

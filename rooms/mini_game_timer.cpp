@@ -33,7 +33,7 @@ std::string StoredText(std::string_view key) {
 
 std::string MiniGameTimer::DidLoadLayout() {
   std::string error;
-  prizes_ = LoadMiniGamePrizes(myMiniGameType, error);
+  prizes_ = LoadMiniGamePrizes(world().assetsDir(), myMiniGameType, error);
   if (!prizes_) return error;
   return {};
 }
@@ -43,7 +43,7 @@ void MiniGameTimer::Awake() {
   name_ = std::string(MiniGameName(myMiniGameType));
   if (!prizes_) {
     std::string error;
-    prizes_ = LoadMiniGamePrizes(myMiniGameType, error);
+    prizes_ = LoadMiniGamePrizes(world().assetsDir(), myMiniGameType, error);
     if (!prizes_) log::Error("MiniGameTimer: " + error);
   }
 }
@@ -63,8 +63,12 @@ std::string MiniGameTimer::ReportBody(std::string_view name, int priceWon) {
 
 void MiniGameTimer::GetAttempts() {
   if (IsGuest()) {
-    // A guest has no attempts on the backend: the screen offers the sign-up instead.
-    if (MainUiManager::instance) MainUiManager::instance->ShowGuestPanel();
+    // A guest has no attempts on the backend: the screen offers the sign-up instead, a frame
+    // later, since the page may be switching on while its canvas is walked.
+    StartTask([]() -> Task<> {
+      co_await NextFrame{};
+      if (MainUiManager::instance) MainUiManager::instance->ShowGuestPanel();
+    }());
     return;
   }
   StartTask(Api::GetData(Address(endpoints::kMinigame), [this](ApiText answer) {

@@ -42,8 +42,12 @@ void ReferallManager::OnEnable() {
   nickname_ = StoredText(keys::kNickname);
   if (myReferallCode) myReferallCode->SetText(refCode_);
   if (StoredText(keys::kClientId).empty()) {
-    // A guest has no code and no referred players.
-    if (MainUiManager::instance) MainUiManager::instance->ShowGuestPanel();
+    // A guest has no code and no referred players; the panel comes a frame later, since the
+    // page may be switching on while its canvas is walked.
+    StartTask([]() -> Task<> {
+      co_await NextFrame{};
+      if (MainUiManager::instance) MainUiManager::instance->ShowGuestPanel();
+    }());
     return;
   }
   if (mySpawnManagerParrainage) mySpawnManagerParrainage->Clear();

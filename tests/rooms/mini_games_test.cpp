@@ -61,11 +61,11 @@ std::string Answer(std::string_view name, int attempts, int coins) {
 
 TEST(MiniGamePrizesTest, TheDataFilesLoadAndBadTablesAreRefusedWithTheReason) {
   std::string error;
-  auto wheel = LoadMiniGamePrizes(MiniGameType::KivoWheel, error);
+  auto wheel = LoadMiniGamePrizes(KIVO_ASSETS_DIR, MiniGameType::KivoWheel, error);
   ASSERT_TRUE(wheel) << error;
   EXPECT_EQ(wheel->miniGameName, "Kivo Wheel");
   EXPECT_GT(wheel->refillCost, 0);
-  ASSERT_TRUE(LoadMiniGamePrizes(MiniGameType::Scratch, error)) << error;
+  ASSERT_TRUE(LoadMiniGamePrizes(KIVO_ASSETS_DIR, MiniGameType::Scratch, error)) << error;
 
   struct Case {
     std::string_view name;
