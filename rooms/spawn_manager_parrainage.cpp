@@ -62,6 +62,8 @@ void SpawnManagerParrainage::SpawnReferList() {
   for (const ReferList& r : list) {
     Object* row = world().layouts().Instantiate(referListHolder, referListParent.Get());
     if (!row) continue;
+    // Each row named after its player, so a script can reach one.
+    row->SetName(row->name() + "-" + r.idUser);
     if (auto* rt = row->GetComponent<ui::RectTransform>()) rowHeight = rt->sizeDelta.y;
     // An unreadable date is the earliest one: no reminder once the backend's date is known.
     double date = TimerProduct::ParseDate(r.dateTime).value_or(-62135596800.0);
