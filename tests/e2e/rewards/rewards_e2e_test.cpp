@@ -62,7 +62,9 @@ TEST_F(RewardsEndToEnd, SpinsARefillAScratchCardAndAReferralTierAgreeWithTheServ
     if (r["state"] == 1 && r["nickName"].is_string()) fresh = r["idUser"];
   ASSERT_FALSE(fresh.empty());
 
-  std::vector<std::string> s = {"wait-until-visible Canvas/Pages/MainPage 15", "wait 2"};
+  // Sign-in stores the player's code; the fixture's signed-in folder leaves it out.
+  std::vector<std::string> s = {"store-set referCode KVDEMO01",
+                                "wait-until-visible Canvas/Pages/MainPage 15", "wait 2"};
   auto add = [&](const std::vector<std::string>& more) {
     s.insert(s.end(), more.begin(), more.end());
   };
