@@ -139,7 +139,8 @@ TEST_F(RewardsEndToEnd, ThePagesInFrenchAndArabic) {
   ASSERT_FALSE(url_.empty()) << ReadWholeFile(dir_ / "server.log");
   for (std::string lang : {"FR", "AR"}) {
     SCOPED_TRACE(lang);
-    std::vector<std::string> s = {"wait-until-visible Canvas/Pages/MainPage 15", "wait 2"};
+    std::vector<std::string> s = {"store-set referCode KVDEMO01",
+                                  "wait-until-visible Canvas/Pages/MainPage 15", "wait 2"};
     for (auto [entry, page, name] :
          {std::tuple{"Wheel", kWheel, "wheel"}, std::tuple{"Scratch", kScratch, "scratch"},
           std::tuple{"Referral", kReferral, "referral"}}) {
