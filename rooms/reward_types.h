@@ -1,12 +1,11 @@
 #pragma once
-// What a reward gives: coins, tickets or a prize.
+// What a reward gives: coins, tickets or a prize. One enumeration for the wallet's reward
+// markers and the prize wheel's pieces: the wheel's own.
 
-#include "engine/runtime/enum_names.h"
+#include "engine/ui/picker_wheel.h"
 
 namespace kivo {
 
-enum class RewardTypes { coin = 0, ticket = 1, prize = 2 };
-
-KIVO_ENUM_NAMES(RewardTypes, coin, ticket, prize)
+using RewardTypes = ui::RewardTypes;
 
 }  // namespace kivo

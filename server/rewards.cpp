@@ -69,10 +69,15 @@ Reply Referred(Context& ctx, Request& req) {
 Reply Remind(Context& ctx, Request& req) {
   std::string id = Trimmed(req.body);
   auto c = ctx.db.One(
-      "SELECT email, nickname, last_reminder, created FROM clients WHERE id = ? AND referred_by = "
-      "?",
+      "SELECT email, nickname, last_reminder, created, EXISTS (SELECT 1 FROM participations p "
+      "WHERE p.client_id = clients.id) FROM clients WHERE id = ? AND referred_by = ?",
       {id, req.clientId});
   if (!c) return Error(404, "Not one of your referred players");
+  // The list offers a reminder only to a player who has not played, within a week of signing
+  // up: a request outside that is refused, not mailed.
+  if (c->Int(4) != 0) return Error(409, "This player has already played a first game");
+  if (ctx.Now() - c->Int(3) > kReminderWindow)
+    return Error(409, "Reminders end a week after the sign-up");
   if (ctx.Now() - c->Int(2) < kReminderRest)
     return Error(409, "A reminder was sent less than a day ago");
   auto me = ctx.db.One("SELECT nickname FROM clients WHERE id = ?", {req.clientId});

@@ -545,7 +545,9 @@ void Seed(Context& ctx) {
     AddPlayer(ctx, id, Lower(nick) + "@players.kivo.test", nick,
               "avatar_" + std::to_string(1 + j % kAvatarCount), 200 + j * 15, 3 + j % 5,
               "KVP" + std::to_string(10000 + j), j < 5 ? "000000000000000000000001" : "",
-              now - (30 - j) * kDay);
+              // The last referred player signed up two days ago: still within the reminders'
+              // week.
+              now - (j == 4 ? 2 : 30 - j) * kDay);
     bool idle = j == 3 || j == 4;  // two referred players who have not played yet
     for (int r = 0; r < kOpenRooms; ++r) {
       if ((r + j) % 4 == 0 && !idle)

@@ -29,6 +29,7 @@ constexpr VerbSpec kVerbs[] = {
     {"key", 1, 1},
     {"choose", 2, -1},
     {"expect-text", 2, -1},
+    {"print-text", 1, 1},
     {"expect-visible", 1, 1},
     {"expect-hidden", 1, 1},
     {"expect-scene", 1, 1},
@@ -267,6 +268,16 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
       Fail(s, "text \"" + want + "\"", "an object without text");
     else if (*text != want)
       Fail(s, "text \"" + want + "\"", "\"" + *text + "\"");
+    return true;
+  }
+  if (v == "print-text") {
+    Object* o = object(a[0]);
+    if (!o) return true;
+    auto text = hooks_.textOf ? hooks_.textOf(*o) : std::nullopt;
+    if (!text)
+      Fail(s, "an object with text", "an object without text");
+    else
+      output_.push_back(a[0] + "=" + *text);
     return true;
   }
   if (v == "expect-visible" || v == "expect-hidden") {

@@ -93,7 +93,9 @@ int PickerWheel::DrawPiece(const std::vector<WheelPiece>& pieces, RandomStream& 
 }
 
 std::string PickerWheel::DidLoadLayout() {
-  if (std::string e = CheckPieces(wheelPieces); !e.empty()) return e;
+  if (!(piecesFromCode && wheelPieces.empty())) {
+    if (std::string e = CheckPieces(wheelPieces); !e.empty()) return e;
+  }
   if (!(spinDuration >= 0)) return "spinDuration must be 0 or more";
   if (spinTurns < 0) return "spinTurns must be 0 or more";
   if (sectorColors.empty()) return "sectorColors needs at least one colour";

@@ -59,6 +59,8 @@ class PickerWheel : public Graphic {
   ~PickerWheel() override;
 
   std::vector<WheelPiece> wheelPieces;
+  // The pieces come from code (SetPieces, from a data file): the layout may leave them out.
+  bool piecesFromCode = false;
   float spinDuration = 6;  // seconds of game time from start to stop
   int spinTurns = 5;       // whole turns before the last, partial one
   // Where the pointer stands, degrees counter-clockwise from the right (90: the top).
@@ -82,6 +84,7 @@ class PickerWheel : public Graphic {
   template <class V>
   void Fields(V& v) {
     v.Field("wheelPieces", wheelPieces);
+    v.Field("piecesFromCode", piecesFromCode);
     v.Field("spinDuration", spinDuration);
     v.Field("spinTurns", spinTurns);
     v.Field("pointerAngle", pointerAngle);

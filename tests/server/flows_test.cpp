@@ -195,7 +195,22 @@ TEST_F(ServerTest, ProfileGiftAvatarsAndReferral) {
   EXPECT_EQ(Post("/app/client/reminder", idle, token).status, 409);
 
   std::string newbie = NewPlayer("friend@kivo.test", "friend1", "KVDEMO01");
-  EXPECT_EQ(Get("/app/client/referralList", token).Json().size(), 6u);
+  referred = Get("/app/client/referralList", token).Json();
+  EXPECT_EQ(referred.size(), 6u);
+  // A player who has played, or who signed up more than a week ago, is not reminded.
+  std::string played, fresh;
+  for (const auto& r : referred) {
+    if (r["state"] == 2) played = r["idUser"];
+    if (r["nickName"] == "friend1") fresh = r["idUser"];
+  }
+  ASSERT_FALSE(played.empty());
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(Post("/app/client/reminder", played, token).status, 409);
+  Post("/dev/clock", R"({"offsetSeconds":691200})");
+  EXPECT_EQ(Post("/app/client/reminder", fresh, SignIn(kDemo)).status, 409);
+  Post("/dev/clock", R"({"offsetSeconds":0})");
+  token = SignIn(kDemo);
+  EXPECT_EQ(Post("/app/client/reminder", fresh, token).body, "Reminder sent");
 }
 
 TEST_F(ServerTest, WheelAndScratchAttemptsReportsAndRefills) {
