@@ -1,0 +1,184 @@
+// The shop against kivo-server and its stand-in gateway, through the headless web view: the demo
+// player buys a coin pack and the coins arrive once (the backend and the screen agree, also
+// after a restart); a cancelled payment and a forged success address change nothing.
+// Screenshots of the shop, the payment-method panel and the results are left in the test's
+// folder (KIVO_SCREENSHOT_DIR keeps them elsewhere).
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "engine/store/local_store.h"
+#include "tests/support/child_process.h"
+
+namespace kivo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+constexpr const char* kShop = "Canvas/Pages/ShopPage/Body";
+
+class ShopEndToEnd : public ::testing::Test {
+ protected:
+  ShopEndToEnd() {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("kivo-e2e-shop-" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    const char* keep = std::getenv("KIVO_SCREENSHOT_DIR");
+    shots_ = keep ? fs::path(keep) / "shop" : dir_;
+    fs::create_directories(shots_);
+    server_ = std::make_unique<DevServer>(dir_);
+    url_ = server_->url();
+  }
+  ~ShopEndToEnd() override {
+    server_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // A data folder with the demo player signed in and the gateway's settings, the headless web
+  // view doing ACTION on the pay page.
+  fs::path SignedInDataDir(const std::string& name, const std::string& action, bool closeAfter) {
+    httplib::Client client(url_);
+    auto answer =
+        client.Post("/api/auth/authenticate/CLIENT",
+                    R"({"email":"demo@kivo.test","password":"kivo1234"})", "application/json");
+    EXPECT_TRUE(answer && answer->status == 200);
+    auto j = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
+    token_ = j.value("token", "");
+    fs::path data = dir_ / name;
+    {
+      LocalStore store(data.string());
+      store.SetString("token", token_);
+      store.SetString("clientId", j["client"].value("id", ""));
+      store.SetString("nickname", j["client"].value("nickname", ""));
+      store.SetString("photo", j["client"].value("photo", "avatar"));
+      store.Save();
+    }
+    auto settings = client.Get("/dev/settings");
+    auto s = nlohmann::json::parse(settings ? settings->body : "{}", nullptr, false);
+    nlohmann::json file = {{"gatewayInitPaymentUrl", s.value("gatewayInitPaymentUrl", "")},
+                           {"gatewayWebhookUrl", s.value("gatewayWebhookUrl", "")},
+                           {"gatewayApiKey", s.value("gatewayApiKey", "")},
+                           {"gatewayWalletId", s.value("gatewayWalletId", "")},
+                           {"webViewHeadless", action},
+                           {"webViewHeadlessClose", closeAfter ? "true" : "false"}};
+    std::ofstream(data / "settings.json") << file.dump();
+    fs::permissions(data / "settings.json", fs::perms::owner_read | fs::perms::owner_write);
+    return data;
+  }
+
+  int RunApp(const fs::path& data, const std::string& locale, const std::string& script,
+             std::string& output) {
+    fs::path scriptFile = dir_ / ("script-" + locale + std::to_string(runs_));
+    std::ofstream(scriptFile) << script;
+    fs::path log = dir_ / ("app-" + locale + std::to_string(runs_++) + ".log");
+    int status = test::RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800",
+                               "--data-dir", data.string(), "--base-url", url_, "--locale", locale,
+                               "--scene", "Main", "--script", scriptFile.string()},
+                              log);
+    output = ReadFile(log);
+    return status;
+  }
+
+  long long Coins() {
+    httplib::Client client(url_);
+    auto answer = client.Get("/app/client", {{"Authorization", "Bearer " + token_}});
+    if (!answer || answer->status != 200) return -1;
+    return nlohmann::json::parse(answer->body, nullptr, false).value("balancePoint", -1LL);
+  }
+
+  std::string Shot(const std::string& name) { return (shots_ / (name + ".png")).string(); }
+
+  // Opens the shop, shows the first coin pack's payment panel and pays.
+  // A swipe to the right shows the tickets; right-to-left readers swipe the other way.
+  std::string BuyScript(const std::string& prefix, bool rightToLeft = false) {
+    std::string s;
+    auto line = [&](const std::string& l) { s += l + "\n"; };
+    line("wait-until-visible Canvas/Pages/MainPage 15");
+    line("wait 1");
+    line("wait-until-visible Canvas/Header/Burger 5");
+    line("tap Canvas/Header/Burger");
+    line("wait 0.6");
+    line("tap Canvas/Menu/Drawer/Entries/Shop");
+    line("wait-until-visible Canvas/Pages/ShopPage 5");
+    line("wait 1");
+    line("screenshot " + Shot(prefix + "_shop"));
+    line(rightToLeft ? "swipe 1100 1500 300 1500 0.1" : "swipe 300 1500 1100 1500 0.1");
+    line("wait 0.5");
+    line("expect-visible " + std::string(kShop) + "/Tickets");
+    line("screenshot " + Shot(prefix + "_tickets"));
+    line("tap " + std::string(kShop) + "/Tabs/Coins");
+    line("wait 0.5");
+    line("tap " + std::string(kShop) + "/Coins/List/ShopCoinPackItem/Buy");
+    line("wait-until-visible " + std::string(kShop) + "/MethodPanel 5");
+    line("wait 0.5");
+    line("screenshot " + Shot(prefix + "_method"));
+    line("tap " + std::string(kShop) + "/MethodPanel/Card/Pay");
+    return s;
+  }
+
+  fs::path dir_, shots_;
+  std::string url_, token_;
+  int runs_ = 0;
+  std::unique_ptr<DevServer> server_;
+};
+
+TEST_F(ShopEndToEnd, ABoughtPackArrivesOnceAlsoAfterARestart) {
+  fs::path data = SignedInDataDir("buy", "pay", false);
+  std::string script = BuyScript("en");
+  script += "wait-until-visible Canvas/ShopResult/Paid 20\n";
+  script += "expect-visible Canvas/Pages/ShopPage\n";
+  script += "wait 0.5\n";
+  script += "screenshot " + Shot("en_paid") + "\n";
+  script += "expect-text Canvas/Header/Coins/CoinsText 1500\n";
+  std::string out;
+  ASSERT_EQ(RunApp(data, "EN", script, out), 0) << out;
+  EXPECT_EQ(Coins(), 1500);
+
+  // Another run: the journaled purchase is replayed and absorbed, the message is not shown again.
+  std::string again =
+      "wait-until-visible Canvas/Pages/MainPage 15\nwait 12\n"
+      "expect-text Canvas/Header/Coins/CoinsText 1500\nexpect-hidden Canvas/ShopResult/Paid\n"
+      "store-get userKivocoinsHistory\n";
+  ASSERT_EQ(RunApp(data, "EN", again, out), 0) << out;
+  EXPECT_EQ(Coins(), 1500);
+}
+
+TEST_F(ShopEndToEnd, ACancelledPaymentChangesNothing) {
+  fs::path data = SignedInDataDir("cancel", "cancel", false);
+  std::string script = BuyScript("fr");
+  script += "wait-until-visible Canvas/ShopResult/Failed 20\n";
+  script += "wait 0.5\n";
+  script += "screenshot " + Shot("fr_failed") + "\n";
+  script += "expect-text Canvas/Header/Coins/CoinsText 1000\n";
+  std::string out;
+  ASSERT_EQ(RunApp(data, "FR", script, out), 0) << out;
+  EXPECT_EQ(Coins(), 1000);
+}
+
+TEST_F(ShopEndToEnd, AForgedSuccessAddressCreditsNothing) {
+  // The window goes to a success address of another payment, then the player closes it.
+  fs::path data =
+      SignedInDataDir("forged", url_ + "/gateway/result/success?payment_ref=forged", true);
+  std::string script = BuyScript("ar", true);
+  script += "wait 3\n";
+  script += "expect-log The payment window closed before the payment ended.\n";
+  script += "expect-hidden Canvas/ShopResult/Paid\n";
+  std::string out;
+  ASSERT_EQ(RunApp(data, "AR", script, out), 0) << out;
+  EXPECT_EQ(Coins(), 1000);
+}
+
+}  // namespace
+}  // namespace kivo::test
