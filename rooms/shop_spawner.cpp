@@ -37,6 +37,8 @@ std::string ShopSpawner::DidLoadLayout() {
 
 void ShopSpawner::Start() {
   if (!myUiManager) myUiManager.Reset(MainUiManager::instance);
+  // The payment window's manager stays with the screen, outside this page.
+  if (!myWebViewManager) myWebViewManager.Reset(world().FindObjectOfType<WebViewManager>(true));
   SpawnButtons();
   if (username) SetShapedText(username.Get(), Stored(keys::kNickname));
 }

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "engine/store/local_store.h"
 #include "tests/support/child_process.h"
@@ -47,7 +48,7 @@ class ShopEndToEnd : public ::testing::Test {
   }
 
   // A data folder with the demo player signed in and the gateway's settings, the headless web
-  // view doing ACTION on the pay page.
+  // view doing ACTION on the pay page (none: the real web view).
   fs::path SignedInDataDir(const std::string& name, const std::string& action, bool closeAfter) {
     httplib::Client client(url_);
     auto answer =
@@ -70,9 +71,12 @@ class ShopEndToEnd : public ::testing::Test {
     nlohmann::json file = {{"gatewayInitPaymentUrl", s.value("gatewayInitPaymentUrl", "")},
                            {"gatewayWebhookUrl", s.value("gatewayWebhookUrl", "")},
                            {"gatewayApiKey", s.value("gatewayApiKey", "")},
-                           {"gatewayWalletId", s.value("gatewayWalletId", "")},
-                           {"webViewHeadless", action},
-                           {"webViewHeadlessClose", closeAfter ? "true" : "false"}};
+                           {"gatewayWalletId", s.value("gatewayWalletId", "")}};
+    // Without an action the real web view opens.
+    if (!action.empty()) {
+      file["webViewHeadless"] = action;
+      file["webViewHeadlessClose"] = closeAfter ? "true" : "false";
+    }
     std::ofstream(data / "settings.json") << file.dump();
     fs::permissions(data / "settings.json", fs::perms::owner_read | fs::perms::owner_write);
     return data;
@@ -178,6 +182,48 @@ TEST_F(ShopEndToEnd, AForgedSuccessAddressCreditsNothing) {
   std::string out;
   ASSERT_EQ(RunApp(data, "AR", script, out), 0) << out;
   EXPECT_EQ(Coins(), 1000);
+}
+
+// The real kivo-webview (WebKitGTK) on a virtual display, opened by the app: the pay page is
+// shown, its Pay element pressed, and the payment completes as with the headless program.
+TEST_F(ShopEndToEnd, ThePaymentCompletesInTheRealWebViewUnderXvfb) {
+  if (!fs::exists(BinDir() / "kivo-webview"))
+    GTEST_SKIP() << "WebKitGTK 4.1 is not installed (libwebkit2gtk-4.1-dev): kivo-webview is not "
+                    "built";
+  const fs::path xvfb = "/usr/bin/Xvfb";
+  ASSERT_TRUE(fs::exists(xvfb)) << "Xvfb is missing (package xvfb)";
+  // Xvfb names the free display it took on its output (-displayfd).
+  ChildProcess display(
+      {xvfb.string(), "-displayfd", "1", "-screen", "0", "1024x800x24", "-nolisten", "tcp"},
+      dir_ / "xvfb.txt", dir_ / "xvfb.err");
+  std::string number;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.empty() && std::chrono::steady_clock::now() < deadline) {
+    std::string out = ReadFile(dir_ / "xvfb.txt");
+    if (out.find('\n') != std::string::npos) number = out.substr(0, out.find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadFile(dir_ / "xvfb.err");
+  // The app passes its environment to the web view program.
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+
+  fs::path data = SignedInDataDir("window", "", false);
+  std::string script = BuyScript("window");
+  // The page loads in real time; the script's waits follow the paced frames.
+  script += "wait 12\n";
+  script += "web-view-snapshot " + Shot("window_pay_page") + "\n";
+  script += "wait 2\n";
+  script += "web-view-press pay\n";
+  script += "wait-until-visible Canvas/ShopResult/Paid 60\n";
+  script += "wait 0.5\n";
+  script += "screenshot " + Shot("window_paid") + "\n";
+  std::string out;
+  int status = RunApp(data, "EN", script, out);
+  unsetenv("DISPLAY");
+  display.Stop();
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(Coins(), 1500);
 }
 
 }  // namespace
