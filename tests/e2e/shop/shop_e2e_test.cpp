@@ -122,6 +122,12 @@ class ShopEndToEnd : public ::testing::Test {
     line("wait 0.5");
     line("expect-visible " + std::string(kShop) + "/Tickets");
     line("screenshot " + Shot(prefix + "_tickets"));
+    line("tap " + std::string(kShop) + "/Tickets/List/ShopConversionItem");
+    line("wait-until-visible " + std::string(kShop) + "/ConfirmPopUp 5");
+    line("wait 0.5");
+    line("screenshot " + Shot(prefix + "_confirm"));
+    line("tap " + std::string(kShop) + "/ConfirmPopUp/Card/Cancel");
+    line("wait 0.5");
     line("tap " + std::string(kShop) + "/Tabs/Coins");
     line("wait 0.5");
     line("tap " + std::string(kShop) + "/Coins/List/ShopCoinPackItem/Buy");
