@@ -1,78 +1,45 @@
 // The shop against kivo-server and its stand-in gateway, through the headless web view: the demo
 // player buys a coin pack and the coins arrive once (the backend and the screen agree, also
-// after a restart); a cancelled payment and a forged success address change nothing.
-// Screenshots of the shop, the payment-method panel and the results are left in the test's
-// folder (KIVO_SCREENSHOT_DIR keeps them elsewhere).
+// after a restart); a cancelled payment and a forged success address change nothing; and once
+// through the real web view under Xvfb. Screenshots of the shop's tabs, the conversion
+// confirmation, the payment-method panel, the web view and the results are kept in
+// KIVO_SCREENSHOT_DIR when it names a folder.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 #include <thread>
 
-#include "engine/store/local_store.h"
-#include "tests/support/child_process.h"
+#include "tests/support/e2e_fixture.h"
 
 namespace kivo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 constexpr const char* kShop = "Canvas/Pages/ShopPage/Body";
 
-class ShopEndToEnd : public ::testing::Test {
+class ShopEndToEnd : public AppEndToEnd {
  protected:
-  ShopEndToEnd() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("kivo-e2e-shop-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    const char* keep = std::getenv("KIVO_SCREENSHOT_DIR");
-    shots_ = keep ? fs::path(keep) / "shop" : dir_;
-    fs::create_directories(shots_);
-    server_ = std::make_unique<DevServer>(dir_);
-    url_ = server_->url();
-  }
-  ~ShopEndToEnd() override {
-    server_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  ShopEndToEnd() : AppEndToEnd("shop") {}
 
-  // A data folder with the demo player signed in and the gateway's settings, the headless web
-  // view doing ACTION on the pay page (none: the real web view).
-  fs::path SignedInDataDir(const std::string& name, const std::string& action, bool closeAfter) {
+  // A data folder with the demo player signed in and the gateway's settings in an owner-only
+  // settings file, the headless web view doing ACTION on the pay page (none: the real web view).
+  fs::path ShopDataDir(const std::string& name, const std::string& action, bool closeAfter) {
+    fs::path data = SignedInDataDir(name);
     httplib::Client client(url_);
-    auto answer =
-        client.Post("/api/auth/authenticate/CLIENT",
-                    R"({"email":"demo@kivo.test","password":"kivo1234"})", "application/json");
-    EXPECT_TRUE(answer && answer->status == 200);
-    auto j = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
-    token_ = j.value("token", "");
-    fs::path data = dir_ / name;
-    {
-      LocalStore store(data.string());
-      store.SetString("token", token_);
-      store.SetString("clientId", j["client"].value("id", ""));
-      store.SetString("nickname", j["client"].value("nickname", ""));
-      store.SetString("photo", j["client"].value("photo", "avatar"));
-      store.Save();
-    }
     auto settings = client.Get("/dev/settings");
     auto s = nlohmann::json::parse(settings ? settings->body : "{}", nullptr, false);
+    if (!s.is_object()) s = nlohmann::json::object();
     nlohmann::json file = {{"gatewayInitPaymentUrl", s.value("gatewayInitPaymentUrl", "")},
                            {"gatewayWebhookUrl", s.value("gatewayWebhookUrl", "")},
                            {"gatewayApiKey", s.value("gatewayApiKey", "")},
                            {"gatewayWalletId", s.value("gatewayWalletId", "")}};
-    // Without an action the real web view opens.
     if (!action.empty()) {
       file["webViewHeadless"] = action;
       file["webViewHeadlessClose"] = closeAfter ? "true" : "false";
@@ -82,29 +49,14 @@ class ShopEndToEnd : public ::testing::Test {
     return data;
   }
 
-  int RunApp(const fs::path& data, const std::string& locale, const std::string& script,
-             std::string& output) {
-    fs::path scriptFile = dir_ / ("script-" + locale + std::to_string(runs_));
-    std::ofstream(scriptFile) << script;
-    fs::path log = dir_ / ("app-" + locale + std::to_string(runs_++) + ".log");
-    int status = test::RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800",
-                               "--data-dir", data.string(), "--base-url", url_, "--locale", locale,
-                               "--scene", "Main", "--script", scriptFile.string()},
-                              log);
-    output = ReadFile(log);
-    return status;
-  }
-
+  // The player's coins as the backend holds them; -1 without an answer.
   long long Coins() {
-    httplib::Client client(url_);
-    auto answer = client.Get("/app/client", {{"Authorization", "Bearer " + token_}});
-    if (!answer || answer->status != 200) return -1;
-    return nlohmann::json::parse(answer->body, nullptr, false).value("balancePoint", -1LL);
+    nlohmann::json client = Get("/app/client");
+    return client.is_object() ? client.value("balancePoint", -1LL) : -1;
   }
 
-  std::string Shot(const std::string& name) { return (shots_ / (name + ".png")).string(); }
+  std::string ShopShot(const std::string& name) const { return Shot("shop_" + name); }
 
-  // Opens the shop, shows the first coin pack's payment panel and pays.
   // A swipe to the right shows the tickets; right-to-left readers swipe the other way.
   std::string BuyScript(const std::string& prefix, bool rightToLeft = false) {
     std::string s;
@@ -117,15 +69,15 @@ class ShopEndToEnd : public ::testing::Test {
     line("tap Canvas/Menu/Drawer/Entries/Shop");
     line("wait-until-visible Canvas/Pages/ShopPage 5");
     line("wait 1");
-    line("screenshot " + Shot(prefix + "_shop"));
+    line("screenshot " + ShopShot(prefix + "_shop"));
     line(rightToLeft ? "swipe 1100 1500 300 1500 0.1" : "swipe 300 1500 1100 1500 0.1");
     line("wait 0.5");
     line("expect-visible " + std::string(kShop) + "/Tickets");
-    line("screenshot " + Shot(prefix + "_tickets"));
+    line("screenshot " + ShopShot(prefix + "_tickets"));
     line("tap " + std::string(kShop) + "/Tickets/List/ShopConversionItem");
     line("wait-until-visible " + std::string(kShop) + "/ConfirmPopUp 5");
     line("wait 0.5");
-    line("screenshot " + Shot(prefix + "_confirm"));
+    line("screenshot " + ShopShot(prefix + "_confirm"));
     line("tap " + std::string(kShop) + "/ConfirmPopUp/Card/Cancel");
     line("wait 0.5");
     line("tap " + std::string(kShop) + "/Tabs/Coins");
@@ -133,27 +85,22 @@ class ShopEndToEnd : public ::testing::Test {
     line("tap " + std::string(kShop) + "/Coins/List/ShopCoinPackItem/Buy");
     line("wait-until-visible " + std::string(kShop) + "/MethodPanel 5");
     line("wait 0.5");
-    line("screenshot " + Shot(prefix + "_method"));
+    line("screenshot " + ShopShot(prefix + "_method"));
     line("tap " + std::string(kShop) + "/MethodPanel/Card/Pay");
     return s;
   }
-
-  fs::path dir_, shots_;
-  std::string url_, token_;
-  int runs_ = 0;
-  std::unique_ptr<DevServer> server_;
 };
 
 TEST_F(ShopEndToEnd, ABoughtPackArrivesOnceAlsoAfterARestart) {
-  fs::path data = SignedInDataDir("buy", "pay", false);
+  fs::path data = ShopDataDir("buy", "pay", false);
   std::string script = BuyScript("en");
   script += "wait-until-visible Canvas/ShopResult/Paid 20\n";
   script += "expect-visible Canvas/Pages/ShopPage\n";
   script += "wait 0.5\n";
-  script += "screenshot " + Shot("en_paid") + "\n";
+  script += "screenshot " + ShopShot("en_paid") + "\n";
   script += "expect-text Canvas/Header/Coins/CoinsText 1500\n";
   std::string out;
-  ASSERT_EQ(RunApp(data, "EN", script, out), 0) << out;
+  ASSERT_EQ(RunApp(data, "EN", script, out), 0) << Tail(out);
   EXPECT_EQ(Coins(), 1500);
 
   // Another run: the journaled purchase is replayed and absorbed, the message is not shown again.
@@ -161,32 +108,31 @@ TEST_F(ShopEndToEnd, ABoughtPackArrivesOnceAlsoAfterARestart) {
       "wait-until-visible Canvas/Pages/MainPage 15\nwait 12\n"
       "expect-text Canvas/Header/Coins/CoinsText 1500\nexpect-hidden Canvas/ShopResult/Paid\n"
       "store-get userKivocoinsHistory\n";
-  ASSERT_EQ(RunApp(data, "EN", again, out), 0) << out;
+  ASSERT_EQ(RunApp(data, "EN", again, out), 0) << Tail(out);
   EXPECT_EQ(Coins(), 1500);
 }
 
 TEST_F(ShopEndToEnd, ACancelledPaymentChangesNothing) {
-  fs::path data = SignedInDataDir("cancel", "cancel", false);
+  fs::path data = ShopDataDir("cancel", "cancel", false);
   std::string script = BuyScript("fr");
   script += "wait-until-visible Canvas/ShopResult/Failed 20\n";
   script += "wait 0.5\n";
-  script += "screenshot " + Shot("fr_failed") + "\n";
+  script += "screenshot " + ShopShot("fr_failed") + "\n";
   script += "expect-text Canvas/Header/Coins/CoinsText 1000\n";
   std::string out;
-  ASSERT_EQ(RunApp(data, "FR", script, out), 0) << out;
+  ASSERT_EQ(RunApp(data, "FR", script, out), 0) << Tail(out);
   EXPECT_EQ(Coins(), 1000);
 }
 
 TEST_F(ShopEndToEnd, AForgedSuccessAddressCreditsNothing) {
   // The window goes to a success address of another payment, then the player closes it.
-  fs::path data =
-      SignedInDataDir("forged", url_ + "/gateway/result/success?payment_ref=forged", true);
+  fs::path data = ShopDataDir("forged", url_ + "/gateway/result/success?payment_ref=forged", true);
   std::string script = BuyScript("ar", true);
   script += "wait 3\n";
   script += "expect-log The payment window closed before the payment ended.\n";
   script += "expect-hidden Canvas/ShopResult/Paid\n";
   std::string out;
-  ASSERT_EQ(RunApp(data, "AR", script, out), 0) << out;
+  ASSERT_EQ(RunApp(data, "AR", script, out), 0) << Tail(out);
   EXPECT_EQ(Coins(), 1000);
 }
 
@@ -205,30 +151,30 @@ TEST_F(ShopEndToEnd, ThePaymentCompletesInTheRealWebViewUnderXvfb) {
   std::string number;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (number.empty() && std::chrono::steady_clock::now() < deadline) {
-    std::string out = ReadFile(dir_ / "xvfb.txt");
+    std::string out = ReadWholeFile(dir_ / "xvfb.txt");
     if (out.find('\n') != std::string::npos) number = out.substr(0, out.find('\n'));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadFile(dir_ / "xvfb.err");
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadWholeFile(dir_ / "xvfb.err");
   // The app passes its environment to the web view program.
   setenv("DISPLAY", (":" + number).c_str(), 1);
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
 
-  fs::path data = SignedInDataDir("window", "", false);
+  fs::path data = ShopDataDir("window", "", false);
   std::string script = BuyScript("window");
   // The page loads in real time; the script's waits follow the paced frames.
   script += "wait 12\n";
-  script += "web-view-snapshot " + Shot("window_pay_page") + "\n";
+  script += "web-view-snapshot " + ShopShot("window_pay_page") + "\n";
   script += "wait 2\n";
   script += "web-view-press pay\n";
   script += "wait-until-visible Canvas/ShopResult/Paid 60\n";
   script += "wait 0.5\n";
-  script += "screenshot " + Shot("window_paid") + "\n";
+  script += "screenshot " + ShopShot("window_paid") + "\n";
   std::string out;
   int status = RunApp(data, "EN", script, out);
   unsetenv("DISPLAY");
   display.Stop();
-  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(status, 0) << Tail(out);
   EXPECT_EQ(Coins(), 1500);
 }
 
