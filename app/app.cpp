@@ -18,6 +18,7 @@
 #include "engine/automation/driver.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/reachability.h"
+#include "engine/platform/web_view.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/log_file.h"
 #include "engine/runtime/settings.h"
@@ -138,6 +139,10 @@ int RunApp(const AppOptions& o) {
     DriverHooks hooks = presentation->Hooks();
     hooks.screenshot = [&](const std::string& path) {
       return presentation->Screenshot(path, o.width, o.height);
+    };
+    hooks.webViewPress = [](const std::string& id) { return Platform::webView().Press(id); };
+    hooks.webViewSnapshot = [](const std::string& png) {
+      return Platform::webView().Snapshot(png);
     };
     auto start = std::chrono::steady_clock::now();
     hooks.realTime = [start] {

@@ -275,7 +275,13 @@ Task<> Api::GetDataWithoutToken(std::string _uri, ApiCallback callback) {
 std::string Api::PaymentInitBody(std::string_view amount) {
   const Settings& s = Settings::Current();
   const std::string wallet = s.GetOr(std::string(settings::kGatewayWalletId), "");
-  const std::string webhook = s.GetOr(std::string(settings::kGatewayWebhookUrl), "");
+  std::string webhook = s.GetOr(std::string(settings::kGatewayWebhookUrl), "");
+  // The backend credits a paid payment to the client its notification address names, so the
+  // coins arrive even when the payment window closes before the app sees the end.
+  const std::string clientId = StoredText(keys::kClientId);
+  if (!webhook.empty() && !clientId.empty())
+    webhook += (webhook.find('?') == std::string::npos ? "?clientId=" : "&clientId=") +
+               PathSegment(clientId);
   std::string body;
   body += "{\"receiverWalletId\": " + JsonQuote(wallet);
   body += ",\"token\": \"TND\"";

@@ -183,24 +183,29 @@ void MoneyManager::SendTickets(int amount, bool gain) {
 }
 
 void MoneyManager::ConvertMoney(int amountToBuy, int amountReceived,
-                                ParticipationMethod _participationMethod) {
+                                ParticipationMethod _participationMethod,
+                                std::function<void(bool)> done) {
   std::string url = Address(endpoints::kConvert, StoredText(keys::kClientId));
-  StartOnWallet(Api::Put(std::move(url), ConversionBody(amountToBuy, amountReceived),
-                         [=](ApiText answer) {
-                           if (!answer) {
-                             log::Error(kNoAnswer);
-                             return;
-                           }
-                           LoadMoneyData();
-                           if (_participationMethod == ParticipationMethod::KivoTickets) {
-                             RefreshTickets(amountReceived);
-                             RefreshCoins(-amountToBuy);
-                           } else {
-                             RefreshTickets(-amountToBuy);
-                             RefreshCoins(amountReceived);
-                           }
-                         }),
-                "conversion");
+  bool sent =
+      StartOnWallet(Api::Put(std::move(url), ConversionBody(amountToBuy, amountReceived),
+                             [=](ApiText answer) {
+                               if (!answer) {
+                                 log::Error(kNoAnswer);
+                                 if (done) done(false);
+                                 return;
+                               }
+                               LoadMoneyData();
+                               if (_participationMethod == ParticipationMethod::KivoTickets) {
+                                 RefreshTickets(amountReceived);
+                                 RefreshCoins(-amountToBuy);
+                               } else {
+                                 RefreshTickets(-amountToBuy);
+                                 RefreshCoins(amountReceived);
+                               }
+                               if (done) done(true);
+                             }),
+                    "conversion");
+  if (!sent && done) done(false);
 }
 
 bool MoneyManager::CanBuyWithCoin(int _money) {

@@ -16,6 +16,7 @@
 //
 // Layout: {"type": "MoneyManager"} on an object of the first screen; a later copy removes itself.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -100,8 +101,12 @@ class MoneyManager : public JournalWallet, public SingleInstance<MoneyManager> {
   // Refused silently when the price is not affordable in tickets.
   static void RemoveTickets(int _amount);
   // Tickets for coins (KivoTickets) or the other way round; the caller checks the balance.
+  // DONE, when given, hears whether the backend answered (true) or not (false); it is never
+  // called for a request that the one-at-a-time Put dropped, so the caller checks
+  // Api::isPutRunning first.
   static void ConvertMoney(int amountToBuy, int amountReceived,
-                           ParticipationMethod _participationMethod);
+                           ParticipationMethod _participationMethod,
+                           std::function<void(bool)> done = {});
 
   // A price of 0 or less is always affordable in coins...
   static bool CanBuyWithCoin(int _money);

@@ -41,6 +41,8 @@ constexpr VerbSpec kVerbs[] = {
     {"dump-store", 1, 1},
     {"screenshot", 1, 1},
     {"expect-log", 1, -1},
+    {"web-view-press", 1, 1},
+    {"web-view-snapshot", 1, 1},
 };
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -360,6 +362,16 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
   if (v == "screenshot") {
     if (!hooks_.screenshot || !hooks_.screenshot(a[0]))
       Fail(s, "a screenshot in \"" + a[0] + "\"", "it could not be written");
+    return true;
+  }
+  if (v == "web-view-press") {
+    if (!hooks_.webViewPress || !hooks_.webViewPress(a[0]))
+      Fail(s, "an open web view to press \"" + a[0] + "\" in", "none");
+    return true;
+  }
+  if (v == "web-view-snapshot") {
+    if (!hooks_.webViewSnapshot || !hooks_.webViewSnapshot(a[0]))
+      Fail(s, "an open web view to take \"" + a[0] + "\" of", "none");
     return true;
   }
   if (v == "expect-log") {

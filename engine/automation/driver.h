@@ -51,6 +51,9 @@ struct DriverHooks {
   std::function<bool(Object&)> isVisible;
   std::function<std::optional<std::string>(Object&)> textOf;  // a label's or a field's text
   std::function<bool(const std::string&)> screenshot;
+  // The open web view window: presses the element of that id; saves a PNG of the window.
+  std::function<bool(const std::string&)> webViewPress;
+  std::function<bool(const std::string&)> webViewSnapshot;
   std::function<double()>
       realTime;  // seconds of the real clock; the world's unscaled time by default
   // Above 0, the bounds of waits count game frames of this many seconds instead of real time.
