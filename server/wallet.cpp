@@ -285,8 +285,7 @@ void RegisterWallet(Router& r) {
   r.Add("PUT", "/app/client/convert/([^/]*)", Auth::Bearer, "tickets to coins conversion", Convert)
       .ledger = "conversion";
   r.Add("GET", "/app/historic", Auth::Bearer, "coin history, newest first, paged", History);
-  r.Add("GET", "/app/winner/([A-Za-z]{2})", Auth::Bearer, "winners of closed rooms, paged",
-        Winners);
+  r.Add("GET", "/app/winner/([A-Za-z]{2})", Auth::Guest, "winners of closed rooms, paged", Winners);
   // The ticket path is "/app/client" directly followed by the client id.
   r.Add("PUT", "/app/client([^/]*)", Auth::Bearer, "ticket change at /app/client + client id",
         ChangeTickets)

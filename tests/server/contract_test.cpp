@@ -33,7 +33,7 @@ TEST_F(ServerTest, EveryBearerRouteRefusesAMissingOrWrongToken) {
     ++checked;
   }
   EXPECT_GT(checked, 30);
-  EXPECT_EQ(guests, 5);
+  EXPECT_EQ(guests, 6);
 }
 
 TEST_F(ServerTest, AGuestBrowsesTheRoomsAndTakesPartInNone) {
@@ -49,6 +49,11 @@ TEST_F(ServerTest, AGuestBrowsesTheRoomsAndTakesPartInNone) {
   EXPECT_GT(asGuest("/app/room/endless/FR").Json().size(), 0u);
   EXPECT_GT(asGuest("/app/room/expired/AR?page=0&size=5").Json().size(), 0u);
   EXPECT_EQ(asGuest("/app/ads/3").Json().size(), 3u);
+  // Winners are public.
+  Answer winners = asGuest("/app/winner/FR?page=0&size=5");
+  ASSERT_EQ(winners.status, 200);
+  EXPECT_FALSE(winners.Json().empty());
+  EXPECT_FALSE(winners.Json()[0]["client"].value("score", "").empty());
 }
 
 TEST_F(ServerTest, AnotherClientsIdIsForbidden) {
