@@ -15,7 +15,19 @@ endif()
 if(KIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Every test links every component whole, and the sanitizers' data make each program a few
+  # hundred megabytes; a position-dependent program drops its dynamic relocations (about a
+  # third of that), which keeps a build folder within what a shared disk can hold.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-no-pie)
+  endif()
 endif()
+
+# Thin archives: a library names its object files instead of holding a second copy of them.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
 
 # Heavy headers most sources include, compiled once per target.
 set(KIVO_PCH <nlohmann/json.hpp> <string> <vector> <memory> <functional> <map> <optional>)
@@ -67,9 +79,9 @@ function(kivo_executable name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
-# kivo_test(name SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary, one ctest entry.
+# kivo_test(name SOURCES ... LIBS ... [LABELS ...] [NEEDS ...]): one GoogleTest binary, one ctest entry.
 function(kivo_test name)
-  cmake_parse_arguments(A "COMPONENTS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "COMPONENTS" "TIMEOUT" "SOURCES;LIBS;LABELS;NEEDS" ${ARGN})
   # COMPONENTS: the test loads layouts, so every component type keeps its registration line.
   if(A_COMPONENTS)
     list(APPEND A_LIBS kivo_all_components)
@@ -89,6 +101,12 @@ function(kivo_test name)
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
+  # NEEDS: programs and assets the test runs or reads (the app, kivo-server), built first.
+  foreach(dep ${A_NEEDS})
+    if(TARGET ${dep})
+      add_dependencies(${name} ${dep})
+    endif()
+  endforeach()
 endfunction()
 
 # kivo_bench(name SOURCES ... LIBS ...)
