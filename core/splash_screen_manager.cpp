@@ -7,6 +7,7 @@
 #include "core/image_cache.h"
 #include "core/internet_connection_manager.h"
 #include "core/json_reader.h"
+#include "core/shaped_text.h"
 #include "core/store_keys.h"
 #include "core/token_validator.h"
 #include "core/version_manager.h"
@@ -16,6 +17,7 @@
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
+#include "engine/text/localization.h"
 
 namespace kivo {
 
@@ -79,7 +81,10 @@ std::string_view SplashScreenManager::StageKey(Stage stage) {
 
 void SplashScreenManager::SetStage(Stage stage) {
   stage_ = stage;
-  if (statusText) statusText->SetLocalizedString({"Lists", std::string(StageKey(stage))});
+  // Shaped like every other text, so Arabic reads joined and right to left.
+  if (statusText)
+    SetShapedText(statusText.Get(),
+                  text::Localization::Shared().Get("Lists", std::string(StageKey(stage))));
 }
 
 Task<> SplashScreenManager::RoutingDelay() {

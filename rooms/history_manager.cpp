@@ -65,8 +65,10 @@ Task<> HistoryManager::Fetch() {
   int page = myPaginationSystem ? myPaginationSystem->pageNumber : 0;
   int size =
       myPaginationSystem ? myPaginationSystem->paginationSize : PaginationSystem::kDefaultPageSize;
+  std::string url = Address(endpoints::kHistory, PagingQuery(page, size));
+  log::Info("History: " + url);
   // Named: GCC 12 destroys temporaries of a co_await expression twice.
-  ApiAnswer request = Api::GetDataAsync(Address(endpoints::kHistory, PagingQuery(page, size)));
+  ApiAnswer request = Api::GetDataAsync(url);
   ApiText answer = co_await request;
   fetching_ = false;
   HandleCallBackData(std::move(answer));

@@ -116,6 +116,8 @@ TEST_F(VersionGateTest, TheRoutingWaitsForTheGateAndGoesOnWithAnyOtherOutcome) {
     ASSERT_TRUE(h.WaitFor([&] { return RoutedTo() != ""; }));
     EXPECT_EQ(RoutedTo(), "Auth");
     EXPECT_FALSE(PanelShown());
+    // The next case opens its start-up screen once this one has gone.
+    ASSERT_TRUE(h.WaitFor([&] { return h.world().activeSceneName() == "Auth"; }));
   }
 }
 
@@ -132,12 +134,15 @@ TEST_F(VersionGateTest, TheStatusSaysWhatTheStartWaitsFor) {
   server.On("GET", "/app/version/android", {.body = "1.0.0.0", .hold = true});
   server.On("GET", "/app/loading", {.body = "{}", .hold = true});
   Open();
-  h.Frames(2);
+  ASSERT_TRUE(h.WaitFor([&] { return server.HeldCount() == 2; }));
   EXPECT_EQ(splash->stage(), SplashScreenManager::Stage::Connecting);
   EXPECT_EQ(splash->statusText->text, "Connecting to Kivo…");
   EXPECT_EQ(splash->sliderText->text, "00%");
+  Ref<SplashScreenManager> alive(splash);
   server.Release("/app/loading");
-  ASSERT_TRUE(h.WaitFor([&] { return splash->stage() != SplashScreenManager::Stage::Connecting; }));
+  ASSERT_TRUE(h.WaitFor(
+      [&] { return !alive || splash->stage() != SplashScreenManager::Stage::Connecting; }));
+  ASSERT_TRUE(alive);
   EXPECT_EQ(splash->stage(), SplashScreenManager::Stage::Pictures);
   server.Release();
 }
