@@ -7,14 +7,17 @@
 #include "core/image_cache.h"
 #include "core/internet_connection_manager.h"
 #include "core/json_reader.h"
+#include "core/shaped_text.h"
 #include "core/store_keys.h"
 #include "core/token_validator.h"
+#include "core/version_manager.h"
 #include "engine/json/record.h"
 #include "engine/net/http_client.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
+#include "engine/text/localization.h"
 
 namespace kivo {
 
@@ -42,6 +45,7 @@ void SplashScreenManager::Start() {
   myJsonReader = JsonReader::instance;
   url = Address(endpoints::kLoading);
   progressImages = 0;
+  SetStage(Stage::Connecting);
   StartTask(LoadingTask());
   StartTask(RoutingDelay());
 }
@@ -52,7 +56,35 @@ void SplashScreenManager::Update() {
     std::snprintf(text, sizeof text, "%02ld%%", std::lround(percentage_progress));
     if (sliderText->text != text) sliderText->SetText(text);
   }
+  if (routingHeld_ && !(versionManager && versionManager->HoldsRouting())) {
+    routingHeld_ = false;
+    StartTask(CheckConditionsAndLoadMain());
+  }
   if (totalImages > 0 && progressImages >= totalImages) StartTask(CheckConditionsAndLoadMain());
+}
+
+std::string_view SplashScreenManager::StageKey(Stage stage) {
+  switch (stage) {
+    case Stage::Connecting:
+      return "startConnecting";
+    case Stage::Unreachable:
+      return "startUnreachable";
+    case Stage::Pictures:
+      return "startPictures";
+    case Stage::Version:
+      return "startVersion";
+    case Stage::SignIn:
+      return "startSignIn";
+  }
+  return "startConnecting";
+}
+
+void SplashScreenManager::SetStage(Stage stage) {
+  stage_ = stage;
+  // Shaped like every other text, so Arabic reads joined and right to left.
+  if (statusText)
+    SetShapedText(statusText.Get(),
+                  text::Localization::Shared().Get("Lists", std::string(StageKey(stage))));
 }
 
 Task<> SplashScreenManager::RoutingDelay() {
@@ -70,15 +102,26 @@ bool SplashScreenManager::isLoggedIn() const {
 }
 
 Task<> SplashScreenManager::CheckConditionsAndLoadMain() {
+  if (versionManager && versionManager->HoldsRouting()) {
+    if (!routingHeld_ && versionManager->verdict() == VersionManager::Verdict::Pending)
+      SetStage(Stage::Version);
+    routingHeld_ = true;
+    co_return;
+  }
   if (!isLoggedIn() || InternetConnectionManager::spawned) {
     // One scene request per start-up screen: a missing scene is logged once, not every frame.
     if (routeRequested_) co_return;
     routeRequested_ = true;
+    // A signed-in player who starts offline keeps the stored sign-in and is told why the
+    // sign-in screen opens.
+    if (isLoggedIn())
+      if (TokenValidator* validator = Validator()) validator->ShowUnreachableOnAuth();
     world().LoadScene(std::string(kAuthScene));
     co_return;
   }
   if (isInProcessOfValidating) co_return;
   isInProcessOfValidating = true;
+  SetStage(Stage::SignIn);
   if (TokenValidator* validator = Validator()) validator->StartValidation();
 }
 
@@ -140,13 +183,16 @@ Task<> SplashScreenManager::LoadingTask() {
   net::HttpResponse r = co_await answer;
   if (!r.ok) {
     log::Error("Error: " + r.error);
+    SetStage(Stage::Unreachable);
     co_return;
   }
   JsonResult<Root> root = FromJson<Root>(r.body);
   if (!root) {
     log::Error("Error: " + (root.null ? std::string("empty loading answer") : root.error));
+    SetStage(Stage::Unreachable);
     co_return;
   }
+  SetStage(Stage::Pictures);
   totalImages = CountImages(*root);
   for (const Fetch& fetch : Fetches(*root)) LoadImageAndSaveInDisk(fetch.url, {}, fetch.folder);
 }

@@ -7,6 +7,10 @@
 // its details have a bonusLevel, else the length of its eight billboard lists; per endless
 // room 2 plus its eight billboard lists; then the avatar icons and the themes. A picture that
 // cannot be fetched is never counted, so the 15 s call routes then.
+//
+// The version gate, when the layout names one, holds the routing until it has decided, and
+// for good when this client is too old. Beside the percentage, the status label says what the
+// screen waits for: the backend, the pictures, the version check or the sign-in check.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +32,7 @@ namespace kivo {
 
 class JsonReader;
 class TokenValidator;
+class VersionManager;
 
 class SplashScreenManager : public Component {
   KIVO_COMPONENT(SplashScreenManager)
@@ -96,12 +101,20 @@ class SplashScreenManager : public Component {
   // The start-up check of the stored sign-in; without one in the layout, the run's validator
   // is used, made from the "SigninTokenValidator" template when there is none yet.
   Ref<TokenValidator> tokenValidator;
+  Ref<VersionManager> versionManager;
+  // What the screen waits for, in the "Lists" string table.
+  Ref<ui::Label> statusText;
+
+  // The steps the status label names.
+  enum class Stage { Connecting, Unreachable, Pictures, Version, SignIn };
 
   template <class V>
   void Fields(V& v) {
     v.Field("slider", slider);
     v.Field("sliderText", sliderText);
     v.Field("tokenValidator", tokenValidator);
+    v.Field("versionManager", versionManager);
+    v.Field("statusText", statusText);
   }
   std::string DidLoadLayout() override;
   void Start() override;
@@ -115,6 +128,9 @@ class SplashScreenManager : public Component {
   // shows; otherwise one validation of the stored token per start-up screen, whose verdict
   // opens the next screen.
   Task<> CheckConditionsAndLoadMain();
+
+  Stage stage() const { return stage_; }
+  static std::string_view StageKey(Stage stage);
 
   static float CountImages(const Root& root);
   // Every picture of the answer, in fetch order.
@@ -134,7 +150,11 @@ class SplashScreenManager : public Component {
   Task<> RoutingDelay();
   void CountImage();
   TokenValidator* Validator();
+  void SetStage(Stage stage);
   bool routeRequested_ = false;
+  // A routing came while the version gate held it: it runs once the gate lets it.
+  bool routingHeld_ = false;
+  Stage stage_ = Stage::Connecting;
   // Files stored during this start, with the bytes they were made from: a second download of
   // the same address that brings the same bytes shares the first one's work.
   struct StoreJob {

@@ -35,6 +35,14 @@ void TokenValidator::OnSceneLoaded(const std::string& name) {
     if (!validationFailedPanel.Empty())
       world().layouts().Instantiate(validationFailedPanel, nullptr);
   }
+  if (showUnreachableOnAuth_ && name == scenes::kAuth) {
+    showUnreachableOnAuth_ = false;
+    if (!unreachablePanel.Empty()) world().layouts().Instantiate(unreachablePanel, nullptr);
+  }
+}
+
+void TokenValidator::ShowUnreachableOnAuth() {
+  showUnreachableOnAuth_ = true;
 }
 
 std::string TokenValidator::ValidationBody() {

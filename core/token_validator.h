@@ -33,11 +33,14 @@ class TokenValidator : public Component, public SingleInstance<TokenValidator> {
   bool hasReloginPanelSpawned = false;
   // Shown on the sign-in screen when the check could not be made.
   PrefabRef validationFailedPanel;
+  // Shown on the sign-in screen when a signed-in player started without reaching Kivo.
+  PrefabRef unreachablePanel;
 
   template <class V>
   void Fields(V& v) {
     v.Field("reloginPanel", reloginPanel);
     v.Field("validationFailedPanel", validationFailedPanel);
+    v.Field("unreachablePanel", unreachablePanel);
     v.Op("StartValidation", &TokenValidator::StartValidation);
     v.Op("ReloginPopUp", &TokenValidator::ReloginPopUp);
     v.Op("ReloadScene", &TokenValidator::ReloadScene);
@@ -51,6 +54,8 @@ class TokenValidator : public Component, public SingleInstance<TokenValidator> {
   void HandleDataCallback(const std::string& response, bool succeeded);
   void ReloginPopUp();
   void ReloadScene();
+  // The next sign-in screen shows the unreachable panel (the stored sign-in stays).
+  void ShowUnreachableOnAuth();
 
   // {"email":...,"token":...} from the stored values, escaped.
   static std::string ValidationBody();
@@ -64,6 +69,7 @@ class TokenValidator : public Component, public SingleInstance<TokenValidator> {
   int listener_ = 0;
   int tries_ = 0;
   bool showFailureOnAuth_ = false;
+  bool showUnreachableOnAuth_ = false;
 };
 
 }  // namespace kivo

@@ -24,6 +24,11 @@ Task<> FillEndlessGames::StartGetData() {
                            [this] {
                              if (mySpawnManager) mySpawnManager->SpawnEndlessGames();
                            }};
+  // Offline with nothing known: the page says there is nothing rather than stay blank.
+  step.unreachable = [this] {
+    GameData* data = CatalogueFor(gameData);
+    if (data && data->endlessGames.empty() && mySpawnManager) mySpawnManager->SpawnEndlessGames();
+  };
   step.fill = [this](std::vector<Room> rooms) {
     GameData* data = CatalogueFor(gameData);
     if (!data) return;

@@ -43,6 +43,8 @@ Task<> LoadNextPage(PageStep<Record> step) {
   if (!answer) {
     log::Error("Error occurred while retrieving data.");
     if (paging) paging->SwitchOff();
+    // Nothing shown yet: the list's empty text instead of a blank list.
+    if (auto* list = step.list(); list && list->empty()) step.spawn(0);
     *step.fetching = false;
     co_return;
   }

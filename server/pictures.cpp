@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/text/arabic_fixer.h"
 #include "server/context.h"
 
 namespace kivo::server {
@@ -321,13 +322,18 @@ std::string RenderPicture(const PictureSpec& want) {
   Font& font = Font::Get();
   const std::string& k = want.kind;
   if (k == "product") {
+    // "icon|colour seed" for the captions in several languages, so that all look alike.
+    size_t bar = want.extra.find('|');
+    std::string icon = want.extra.substr(0, bar);
+    std::string seed = bar == std::string::npos ? want.label : want.extra.substr(bar + 1);
     Canvas c(400, 400);
-    Rgb col = PaletteColour(want.label);
+    Rgb col = PaletteColour(seed);
     c.Background(Mix(col, kWhite, 0.85), Mix(col, kWhite, 0.55), 1);
     c.Circle(200, 175, 135, Mix(col, kWhite, 0.7));
-    DrawProductIcon(c, want.extra, 200, 170, 190, col);
+    DrawProductIcon(c, icon, 200, 170, 190, col);
     c.Rect(20, 322, 380, 385, Mix(col, kShadow, 0.25), 18);
-    font.Centred(c, want.label, 200, 364, 30, 340, kWhite);
+    // Arabic is drawn shaped and in display order, as the client shows it.
+    font.Centred(c, text::ArabicFixer::Fix(want.label, true), 200, 364, 30, 340, kWhite);
     return c.Png();
   }
   if (k == "partner") {

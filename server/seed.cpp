@@ -456,6 +456,11 @@ void Seed(Context& ctx) {
   for (const ProductSeed& p : kProducts) {
     std::string picture = std::string("prize_") + p.id;
     Picture(ctx, picture, "product", p.name.en, p.icon);
+    // Each language's caption at its own address: a client's picture cache never refreshes a
+    // name it holds, so one address per language is what lets a language change show.
+    for (const auto& [code, name] :
+         {std::pair{"en", p.name.en}, {"fr", p.name.fr}, {"ar", p.name.ar}})
+      Picture(ctx, picture + "_" + code, "product", name, std::string(p.icon) + "|" + p.name.en);
     auto texts = [&](const char* name, const char* voucher, const char* description) {
       return json{
           {"name", name}, {"voucher", voucher}, {"description", Fill(description, "{name}", name)}};

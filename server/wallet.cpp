@@ -1,5 +1,8 @@
 #include "server/wallet.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "server/tables.h"
 
 namespace kivo::server {
@@ -166,13 +169,19 @@ json ProductJson(Context& ctx, const std::string& productId, const std::string& 
                       {productId});
   if (!p) return json::object();
   json t = LocalisedObject(p->Str(5), lang);
+  // The picture captioned in the language asked for, where the seed drew one.
+  std::string image = p->Str(2), code = LangCode(lang);
+  std::transform(code.begin(), code.end(), code.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ctx.db.One("SELECT 1 FROM pictures_used WHERE name = ?", {image + "_" + code}))
+    image += "_" + code;
   return {{"id", p->Str(0)},
           {"idV", p->Str(1)},
           {"productName", t.value("name", "")},
           {"addedDate", IsoTime(p->Int(4))},
           {"VoucherDescription", t.value("voucher", "")},
           {"description", t.value("description", "")},
-          {"itemImage", ctx.Media(p->Str(2))},
+          {"itemImage", ctx.Media(image)},
           {"category", p->Str(3)},
           {"logoGame", gameLogo}};
 }
@@ -285,8 +294,7 @@ void RegisterWallet(Router& r) {
   r.Add("PUT", "/app/client/convert/([^/]*)", Auth::Bearer, "tickets to coins conversion", Convert)
       .ledger = "conversion";
   r.Add("GET", "/app/historic", Auth::Bearer, "coin history, newest first, paged", History);
-  r.Add("GET", "/app/winner/([A-Za-z]{2})", Auth::Bearer, "winners of closed rooms, paged",
-        Winners);
+  r.Add("GET", "/app/winner/([A-Za-z]{2})", Auth::Guest, "winners of closed rooms, paged", Winners);
   // The ticket path is "/app/client" directly followed by the client id.
   r.Add("PUT", "/app/client([^/]*)", Auth::Bearer, "ticket change at /app/client + client id",
         ChangeTickets)

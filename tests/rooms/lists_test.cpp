@@ -163,6 +163,13 @@ TEST_F(ListsTest, AnEmptyFirstPageShowsTheEmptyText) {
   EXPECT_FLOAT_EQ(ui::RectOf(*content).sizeDelta.y, 0);
 }
 
+TEST_F(ListsTest, AFirstPageThatFailsShowsTheEmptyTextRatherThanABlankList) {
+  server.On("GET", "/app/room/new/EN", {.status = 503, .body = "down"});
+  Open();
+  ASSERT_TRUE(h.WaitFor([&] { return h.world().Find("Canvas/Empty")->activeSelf(); }));
+  EXPECT_TRUE(paging->switchedOff());
+}
+
 TEST_F(ListsTest, UnlockedGamesComeFirst) {
   server.On("GET", "/app/room/new/EN", {.body = "[]"});
   server.On("GET", "/app/game/EN", {.body = R"([

@@ -33,7 +33,7 @@ TEST_F(ServerTest, EveryBearerRouteRefusesAMissingOrWrongToken) {
     ++checked;
   }
   EXPECT_GT(checked, 30);
-  EXPECT_EQ(guests, 5);
+  EXPECT_EQ(guests, 6);
 }
 
 TEST_F(ServerTest, AGuestBrowsesTheRoomsAndTakesPartInNone) {
@@ -49,6 +49,27 @@ TEST_F(ServerTest, AGuestBrowsesTheRoomsAndTakesPartInNone) {
   EXPECT_GT(asGuest("/app/room/endless/FR").Json().size(), 0u);
   EXPECT_GT(asGuest("/app/room/expired/AR?page=0&size=5").Json().size(), 0u);
   EXPECT_EQ(asGuest("/app/ads/3").Json().size(), 3u);
+  // Prize pictures carry their caption in the language asked for, each at its own address.
+  std::vector<std::string> pictures;
+  for (const char* lang : {"EN", "FR", "AR"}) {
+    std::string url;
+    for (const json& room :
+         asGuest(std::string("/app/room/new/") + lang + "?page=0&size=50").Json())
+      if (url.empty() &&
+          room["product"].value("itemImage", "").find("/media/prize_") != std::string::npos)
+        url = room["product"]["itemImage"];
+    ASSERT_FALSE(url.empty()) << lang;
+    Answer png = asGuest(url.substr(url.find("/media/")));
+    EXPECT_EQ(png.status, 200) << url;
+    EXPECT_EQ(png.body.substr(1, 3), "PNG") << url;
+    for (const std::string& other : pictures) EXPECT_NE(url, other);
+    pictures.push_back(url);
+  }
+  // Winners are public.
+  Answer winners = asGuest("/app/winner/FR?page=0&size=5");
+  ASSERT_EQ(winners.status, 200);
+  EXPECT_FALSE(winners.Json().empty());
+  EXPECT_FALSE(winners.Json()[0]["client"].value("score", "").empty());
 }
 
 TEST_F(ServerTest, AnotherClientsIdIsForbidden) {
