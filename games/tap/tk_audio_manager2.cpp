@@ -1,5 +1,6 @@
 #include "games/tap/tk_audio_manager2.h"
 
+#include "core/scene_names.h"
 #include "core/store_keys.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
@@ -28,9 +29,18 @@ void TKAudioManager2::Awake() {
   ApplySwitches();
 }
 
-void TKAudioManager2::Start() {
-  if (instance != this) return;
-  PlayMusic("Theme");
+void TKAudioManager2::Update() {
+  if (instance != this || !musicSource) return;
+  // The player outlives the tap screens: the theme plays on them only.
+  const std::string& scene = world().activeSceneName();
+  const bool tapScreen = scene == scenes::kTikko || scene == scenes::kTikkoLobby;
+  if (tapScreen == themePlaying_) return;
+  themePlaying_ = tapScreen;
+  if (tapScreen) {
+    PlayMusic("Theme");
+  } else {
+    musicSource->Stop();
+  }
 }
 
 void TKAudioManager2::ApplySwitches() {

@@ -1,6 +1,6 @@
 #pragma once
-// The tap game's sound player, one for the run (`TKAudioManager2`): the "Theme" music on the
-// tap screens, named effects, the looping tap sound of a spree, and the switches stored under
+// The tap game's sound player, one for the run (`TKAudioManager2`): the "Theme" music while a
+// tap screen shows, named effects, the looping tap sound of a spree, and the switches stored under
 // "musicToggle", "sfxToggle" and "vibrationToggle". An absent switch reads as on, as in every
 // other game.
 //
@@ -53,7 +53,7 @@ class TKAudioManager2 : public EndsAtSignOut, public SingleInstance<TKAudioManag
     v.Op("ToggleVibration", &TKAudioManager2::ToggleVibration);
   }
   void Awake() override;
-  void Start() override;
+  void Update() override;
 
   void PlayMusic(const std::string& name);
   void PlaySFX(const std::string& name);
@@ -68,6 +68,7 @@ class TKAudioManager2 : public EndsAtSignOut, public SingleInstance<TKAudioManag
  private:
   const sound* Find(const std::vector<sound>& list, const std::string& name) const;
   void ApplySwitches();
+  bool themePlaying_ = false;
 };
 
 }  // namespace kivo
