@@ -41,6 +41,14 @@ void TKLeaderBoardManager::Start() {
   UpdateLeaderboardDisplay();
 }
 
+void TKLeaderBoardManager::Update() {
+  if (!entriesManager || shownTotal_ < 0 || entriesManager->totalEntries == shownTotal_) return;
+  shownTotal_ = entriesManager->totalEntries;
+  if (!RaiseOwnRow(myLeaderboardData, nickname_, shownTotal_)) return;
+  SpawnData();
+  FillUserPlaceHolder();
+}
+
 void TKLeaderBoardManager::UpdateLeaderboardDisplay() {
   if (loading_) return;
   StartTask(Load());
@@ -73,6 +81,7 @@ Task<> TKLeaderBoardManager::Load() {
   log::Info("Received data: " + *answer);
   const long long own = entriesManager ? entriesManager->totalEntries : 0;
   if (!ParseLeadeaBoardData(myLeaderboardData, *answer, nickname_, own)) co_return;
+  shownTotal_ = own;
   SpawnData();
   FillUserPlaceHolder();
 }
@@ -84,18 +93,26 @@ bool TKLeaderBoardManager::ParseLeadeaBoardData(LeaderBoardData& board, std::str
   if (!rows) return false;
   board.usersData = std::move(*rows);
   log::Info("users parsed successfully.");
-  if (!nickname.empty()) {
-    for (UserData& row : board.usersData) {
-      if (row.nickName != nickname) continue;
-      // Entries still queued on this device are the player's too.
-      if (row.score < static_cast<float>(ownTotal)) row.score = static_cast<float>(ownTotal);
-      break;
-    }
-  }
-  board.SetRanks();
   board.TempUserData = {};
+  if (!RaiseOwnRow(board, nickname, ownTotal)) board.SetRanks();
+  return true;
+}
+
+bool TKLeaderBoardManager::RaiseOwnRow(LeaderBoardData& board, std::string_view nickname,
+                                       long long ownTotal) {
+  if (nickname.empty()) return false;
+  bool found = false;
+  for (UserData& row : board.usersData) {
+    if (row.nickName != nickname) continue;
+    // Entries still queued on this device are the player's too.
+    if (row.score < static_cast<float>(ownTotal)) row.score = static_cast<float>(ownTotal);
+    found = true;
+    break;
+  }
+  if (!found) return false;
+  board.SetRanks();
   for (const UserData& row : board.usersData)
-    if (!nickname.empty() && row.nickName == nickname) {
+    if (row.nickName == nickname) {
       board.TempUserData = row;
       break;
     }

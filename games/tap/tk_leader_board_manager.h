@@ -2,7 +2,8 @@
 // The room's entries leaderboard on the tap screen (`TKLeaderBoardManager`): the backend answers
 // a bare JSON array of rows; the list becomes exactly its rows, re-ranked by score. The player's
 // own row is found in the new list by nickname and shows the total this screen shows (the
-// backend's plus the reports still queued), and the pinned row repeats it; a player absent from
+// backend's plus the reports still queued, also as it grows with each play), and the pinned row
+// repeats it; a player absent from
 // the list leaves the list as it came. The room's countdown runs to its finish date from the
 // catalogue (new, current or endless rooms); an unknown room shows no countdown and the list still
 // loads.
@@ -44,12 +45,16 @@ class TKLeaderBoardManager : public Component {
     v.Op("UpdateLeaderboardDisplay", &TKLeaderBoardManager::UpdateLeaderboardDisplay);
   }
   void Start() override;
+  void Update() override;
 
   void UpdateLeaderboardDisplay();
   // Reads one answer into BOARD: false (the list unchanged) when it is not an array of rows.
   // The row of NICKNAME takes at least OWNTOTAL as its score, then the list is re-ranked.
   static bool ParseLeadeaBoardData(LeaderBoardData& board, std::string_view response,
                                    std::string_view nickname, long long ownTotal);
+  // The player's row takes at least OWNTOTAL and the list is re-ranked; false when the player
+  // has no row.
+  static bool RaiseOwnRow(LeaderBoardData& board, std::string_view nickname, long long ownTotal);
   void SpawnData();
   void FillUserPlaceHolder();
 
@@ -57,6 +62,7 @@ class TKLeaderBoardManager : public Component {
   Task<> Load();
   std::string nickname_;
   bool loading_ = false;
+  long long shownTotal_ = -1;
 };
 
 }  // namespace kivo

@@ -130,6 +130,10 @@ TEST(EntriesLeaderboard, RanksTheBareArrayAndFindsThePlayersRow) {
   EXPECT_FLOAT_EQ(board.usersData[1].score, 110);
   EXPECT_EQ(board.TempUserData.nickName, "me");
   EXPECT_EQ(board.usersData[2].userRank, 3);
+  // A play later the row climbs with the total shown.
+  ASSERT_TRUE(TKLeaderBoardManager::RaiseOwnRow(board, "me", 130));
+  EXPECT_EQ(board.usersData[0].nickName, "me");
+  EXPECT_EQ(board.TempUserData.userRank, 1);
 
   // A player who is not on the list leaves the list as it came.
   ASSERT_TRUE(TKLeaderBoardManager::ParseLeadeaBoardData(board, answer, "zoe", 500));
