@@ -37,6 +37,8 @@ void TKAudioManager2::Update() {
   if (tapScreen == themePlaying_) return;
   themePlaying_ = tapScreen;
   if (tapScreen) {
+    // The switches may have changed on another screen since.
+    ApplySwitches();
     PlayMusic("Theme");
   } else {
     musicSource->Stop();
