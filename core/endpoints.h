@@ -157,6 +157,13 @@ inline constexpr Endpoint kMinigameUpdate{"/app/minigame", M::Put, PutAsync};
 inline constexpr Endpoint kMinigameRefresh{"/app/minigame/refresh/", M::Put, Put};
 // The profile: whether the gift of a complete profile was claimed ("true" or "false").
 inline constexpr Endpoint kProfileGift{"/app/client/profileGift", M::Get, GetDataAsync};
+// The tap game: a room's entry total and entries leaderboard, followed by the room id; the
+// daily-reward calendar and its claim.
+inline constexpr Endpoint kRoomEntries{"/app/room/entries/", M::Get, GetDataAsync};
+inline constexpr Endpoint kEntriesLeaderboard{"/app/room/entries-leaderboard/", M::Get,
+                                              GetDataAsync};
+inline constexpr Endpoint kDailyRewards{"/app/daily-rewards", M::Get, GetDataAsync};
+inline constexpr Endpoint kDailyRewardClaim{"/app/daily-rewards/claim", M::Put, PutAsync};
 
 // Every row, for checks that go over the whole table.
 inline constexpr std::array kAll = {
@@ -193,6 +200,10 @@ inline constexpr std::array kAll = {
     &kMinigameUpdate,
     &kMinigameRefresh,
     &kProfileGift,
+    &kRoomEntries,
+    &kEntriesLeaderboard,
+    &kDailyRewards,
+    &kDailyRewardClaim,
 };
 }  // namespace endpoints
 

@@ -71,7 +71,7 @@ void RoomPages::EnterEndless(ProductBehaviour& card) {
     log::Warning("An endless card without a room was tapped.");
     return;
   }
-  std::string scene = std::string(scenes::kEndlessPrefix) + card.nameGame;
+  std::string scene = scenes::EndlessScene(card.nameGame);
   // The room's id is stored first, so the game and its report follow this room and not the
   // one viewed before.
   GameSession::Begin(*card.room, ParticipationMethod::none);

@@ -137,6 +137,7 @@ void RegisterCatalogue(Router& router);
 void RegisterGames(Router& router);
 void RegisterWallet(Router& router);
 void RegisterRewards(Router& router);
+void RegisterDailyRewards(Router& router);
 void RegisterProfile(Router& router);
 void RegisterGateway(Router& router);
 void RegisterIdp(Router& router);

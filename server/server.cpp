@@ -320,6 +320,7 @@ bool Server::Prepare(std::string* error) {
   RegisterGames(ctx.router);
   RegisterWallet(ctx.router);
   RegisterRewards(ctx.router);
+  RegisterDailyRewards(ctx.router);
   RegisterProfile(ctx.router);
   RegisterGateway(ctx.router);
   RegisterIdp(ctx.router);
