@@ -162,18 +162,24 @@ Reply History(Context& ctx, Request& req) {
 
 json ProductJson(Context& ctx, const std::string& productId, const std::string& lang,
                  const std::string& gameLogo) {
-  auto p = ctx.db.One("SELECT id, idv, image, category, added, texts FROM products WHERE id = ?",
+  auto p = ctx.db.One(std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ?",
                       {productId});
   if (!p) return json::object();
-  json t = LocalisedObject(p->Str(5), lang);
-  return {{"id", p->Str(0)},
-          {"idV", p->Str(1)},
+  return ProductFromRow(ctx, *p, 0, lang, gameLogo);
+}
+
+json ProductFromRow(Context& ctx, const Row& p, size_t at, const std::string& lang,
+                    const std::string& gameLogo) {
+  if (p.IsNull(at)) return json::object();
+  json t = LocalisedObject(p.Str(at + 5), lang);
+  return {{"id", p.Str(at)},
+          {"idV", p.Str(at + 1)},
           {"productName", t.value("name", "")},
-          {"addedDate", IsoTime(p->Int(4))},
+          {"addedDate", IsoTime(p.Int(at + 4))},
           {"VoucherDescription", t.value("voucher", "")},
           {"description", t.value("description", "")},
-          {"itemImage", ctx.Media(p->Str(2))},
-          {"category", p->Str(3)},
+          {"itemImage", ctx.Media(p.Str(at + 2))},
+          {"category", p.Str(at + 3)},
           {"logoGame", gameLogo}};
 }
 
