@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "app/presentation.h"
 #include "core/constants.h"
@@ -16,6 +15,7 @@
 #include "core/settings_keys.h"
 #include "core/store_keys.h"
 #include "engine/automation/driver.h"
+#include "engine/net/http_client.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/reachability.h"
 #include "engine/platform/web_view.h"
@@ -161,6 +161,7 @@ int RunApp(const AppOptions& o) {
   std::string lastScene = world.activeSceneName();
   int exitCode = 0;
   store.GroupSaves(true);
+  net::HttpClient& http = net::HttpClient::For(world);
   auto next = std::chrono::steady_clock::now();
   while (!gStop) {
     if (!presentation->PumpEvents()) break;
@@ -196,12 +197,13 @@ int RunApp(const AppOptions& o) {
       exitCode = presentation->Screenshot(o.screenshot, o.width, o.height) ? 0 : 1;
       break;
     }
-    // Frames keep real pace, so network answers keep their real timing under --fixed-dt.
+    // Frames keep real pace, so network answers keep their real timing under --fixed-dt. The
+    // wait for the next frame sleeps on the transfers' sockets and reads answers as they come.
     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(frameSeconds));
     auto now = std::chrono::steady_clock::now();
     if (next > now)
-      std::this_thread::sleep_for(next - now);
+      http.IdleUntil(next);
     else
       next = now;
   }

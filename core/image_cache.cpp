@@ -11,6 +11,7 @@
 
 #include "core/settings_keys.h"
 #include "engine/image/image_codec.h"
+#include "engine/image/sprite_cache.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/settings.h"
 #include "engine/runtime/worker_pool.h"
@@ -139,6 +140,8 @@ bool ImageCache::Write(const fs::path& path, std::span<const uint8_t> bytes, std
     fs::remove(temp, ec);
     return false;
   }
+  // New bytes: a picture decoded from the old ones is not this file's any more.
+  pictures::Forget(path.string());
   return true;
 }
 
@@ -181,7 +184,15 @@ void ImageCache::StoreAsync(std::shared_ptr<const std::string> downloaded, fs::p
   RunOffMainLoop([bytes = std::move(downloaded), path = std::move(path), result = std::move(result),
                   limits = DecodeLimits::FromSettings()] {
     std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    result->ok = Store(view, path, limits, result->error);
+    std::optional<ImageData> image = DecodeImage(view, limits, &result->error);
+    if (!image) {
+      result->error = "the picture does not decode: " + result->error;
+    } else if (auto png = PngBytes(view, *image, result->error);
+               png && Write(path, *png, result->error)) {
+      result->ok = true;
+      // Decoded once: the picture cache keeps it for the screens that show it next.
+      pictures::Put(path.string(), std::move(*image), path.filename().string());
+    }
     result->done.store(true, std::memory_order_release);
   });
 }

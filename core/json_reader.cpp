@@ -74,29 +74,22 @@ Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback)
   if (!usableName)
     log::Warning("The picture " + url + " has no usable file name; it is not cached.");
 
-  if (usableName && ImageExists(name)) {
-    auto bytes = LoadImage(name);
-    if (!bytes) {
-      log::Error("Failed to load image: " + url);
-      deliver(nullptr);
-      co_return;
-    }
-    // Decoded off the main loop: a large picture must not stall frames.
-    std::shared_ptr<Decoded> decoded =
-        DecodeOffMainLoop(std::make_shared<const std::string>(bytes->begin(), bytes->end()));
+  std::optional<fs::path> file =
+      usableName ? ImageCache::PathOf("", name) : std::optional<fs::path>();
+  if (file && (pictures::Find(file->string()) || ImageCache::Exists(*file))) {
+    // One decode per picture, off the main loop, shared by every card that shows it.
+    std::shared_ptr<const pictures::Loading> loading =
+        pictures::Load(file->string(), name, DecodeLimits::FromSettings());
     // A named awaitable: GCC 12 may destroy a temporary one twice.
-    WaitUntil cached{[decoded] { return decoded->done.load(std::memory_order_acquire); }};
+    WaitUntil cached{[loading] { return loading->done.load(std::memory_order_acquire); }};
     co_await cached;
-    std::optional<ImageData>& image = decoded->image;
-    std::shared_ptr<const Sprite> sprite =
-        image ? MakePictureSprite(std::move(*image), name) : nullptr;
-    if (!sprite) {
-      log::Error("Failed to create sprite from texture: " + url);
+    if (!loading->sprite) {
+      log::Error("Failed to create sprite from texture: " + url + ": " + loading->error);
       deliver(nullptr);
       co_return;
     }
     UpdateLastUsageTimestamp(name);
-    deliver(std::move(sprite));
+    deliver(loading->sprite);
     co_return;
   }
 
@@ -120,13 +113,16 @@ Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback)
     deliver(nullptr);
     co_return;
   }
-  if (save && usableName) {
+  if (save && file) {
     std::string error;
     auto png = ImageCache::PngBytes(bytes, *image, error);
     if (!png)
       log::Error("Error saving image " + name + ": " + error);
-    else
-      SaveImage(name, *png);
+    else if (SaveImage(name, *png)) {
+      // Stored: the decoded picture is the file's from now on, shared with its next users.
+      deliver(pictures::Put(file->string(), std::move(*image), name));
+      co_return;
+    }
   }
   deliver(MakePictureSprite(std::move(*image), name));
 }
@@ -152,11 +148,31 @@ bool JsonReader::SaveImage(std::string_view imageName, std::span<const uint8_t> 
   return false;
 }
 
-void JsonReader::UpdateLastUsageTimestamp(std::string_view imageName) const {
-  std::string error = "not a usable file name";
+void JsonReader::UpdateLastUsageTimestamp(std::string_view imageName) {
   auto path = ImageCache::PathOf("", imageName);
-  if (path && ImageCache::Touch(*path, error)) return;
-  log::Error("Error updating timestamp for " + std::string(imageName) + ": " + error);
+  if (!path) {
+    log::Error("Error updating timestamp for " + std::string(imageName) +
+               ": not a usable file name");
+    return;
+  }
+  // A stamp a run has written already is as good as a new one for a clean-up that counts days.
+  if (!stamped_.insert(path->string()).second) return;
+  const bool first = stamps_.empty();
+  stamps_.push_back(*path);
+  if (first) StartTask(FlushTimestamps());
+}
+
+Task<> JsonReader::FlushTimestamps() {
+  // The stamps of one frame go to disk together, off the main loop.
+  co_await NextFrame{};
+  RunOffMainLoop([paths = std::move(stamps_)] {
+    for (const fs::path& path : paths) {
+      std::string error;
+      if (!ImageCache::Touch(path, error))
+        log::Error("Error updating timestamp for " + path.filename().string() + ": " + error);
+    }
+  });
+  stamps_.clear();
 }
 
 std::string JsonReader::RemoveInvalidFileNameChars(std::string_view fileName) {
@@ -181,6 +197,7 @@ void JsonReader::CleanUpUnusedImages() const {
   }
   for (const fs::path& path : unused) {
     log::Info("Deleting image: " + path.string());
+    pictures::Forget(path.string());
     std::error_code removeEc;
     if (!fs::remove(path, removeEc) || removeEc)
       log::Error("Error deleting image " + path.string() + ": " +

@@ -11,12 +11,14 @@
 //
 // Files are in the cache root by cache name (core/image_cache.h).
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/catalogue_readers.h"
@@ -49,7 +51,8 @@ class JsonReader : public Component, public SingleInstance<JsonReader>, public C
   // The file's bytes, or none (logged).
   std::optional<std::vector<uint8_t>> LoadImage(std::string_view imageName) const;
   bool SaveImage(std::string_view imageName, std::span<const uint8_t> imageBytes) const;
-  void UpdateLastUsageTimestamp(std::string_view imageName) const;
+  // The last use is written with the other stamps of the frame, once a run per picture.
+  void UpdateLastUsageTimestamp(std::string_view imageName);
   static std::string RemoveInvalidFileNameChars(std::string_view fileName);
   void CleanUpUnusedImages() const;
 
@@ -58,6 +61,10 @@ class JsonReader : public Component, public SingleInstance<JsonReader>, public C
 
  private:
   Task<> Download(std::string url, bool save, SpriteCallback callback);
+  Task<> FlushTimestamps();
+
+  std::vector<std::filesystem::path> stamps_;
+  std::unordered_set<std::string> stamped_;
 };
 
 }  // namespace kivo

@@ -5,6 +5,7 @@
 #include "core/json_reader.h"
 #include "core/shaped_text.h"
 #include "engine/image/image_codec.h"
+#include "engine/image/sprite_cache.h"
 #include "engine/platform/browser.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
@@ -29,7 +30,9 @@ std::shared_ptr<const Sprite> ClosedRoomDetails::CachedPicture(std::string_view 
   std::string name = ImageCache::CacheName(url);
   if (name.empty()) return nullptr;
   auto path = ImageCache::PathOf("", name);
-  if (!path || !ImageCache::Exists(*path)) return nullptr;
+  if (!path) return nullptr;
+  if (auto shared = pictures::Find(path->string())) return shared;
+  if (!ImageCache::Exists(*path)) return nullptr;
   std::string error;
   auto bytes = ImageCache::Read(*path, error);
   if (!bytes) {
@@ -41,7 +44,7 @@ std::shared_ptr<const Sprite> ClosedRoomDetails::CachedPicture(std::string_view 
     log::Warning("A cached picture does not decode: " + name);
     return nullptr;
   }
-  return JsonReader::MakePictureSprite(std::move(*image), name);
+  return pictures::Put(path->string(), std::move(*image), name);
 }
 
 void ClosedRoomDetails::setDetailsOfClosedRoom(std::string roomId) {

@@ -6,6 +6,7 @@
 #include "core/image_cache.h"
 #include "core/json_reader.h"
 #include "engine/image/image_codec.h"
+#include "engine/image/sprite_cache.h"
 #include "engine/net/http_client.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
@@ -54,14 +55,17 @@ void PartnerImageLoad::Start() {
     log::Warning("A billboard picture has no usable name: " + url);
     return;
   }
-  if (!ImageCache::Exists(*path)) {
+  std::shared_ptr<const Sprite> sprite = pictures::Find(path->string());
+  if (!sprite && !ImageCache::Exists(*path)) {
     StartTask(Fetch(url, path->string()));
     return;
   }
-  std::string error;
-  auto bytes = ImageCache::Read(*path, error);
-  auto image = bytes ? DecodeImage(*bytes, &error) : std::nullopt;
-  auto sprite = image ? JsonReader::MakePictureSprite(std::move(*image), name) : nullptr;
+  if (!sprite) {
+    std::string error;
+    auto bytes = ImageCache::Read(*path, error);
+    auto image = bytes ? DecodeImage(*bytes, &error) : std::nullopt;
+    if (image) sprite = pictures::Put(path->string(), std::move(*image), name);
+  }
   if (sprite && spriteRenderer) spriteRenderer->sprite = SpriteRef(sprite);
 }
 

@@ -14,6 +14,9 @@ kivo_packages=(
 # recommended by clang-14, and installs skip recommended packages, so it is named here.
 kivo_fuzz_packages=(clang-14 libclang-rt-14-dev)
 
+# Only bench/whole_process/run.py needs these: its references and its load generator.
+kivo_bench_packages=(curl wrk time)
+
 kivo_install_deps() {
   kivo_install_packages "${kivo_packages[@]}"
 }

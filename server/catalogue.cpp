@@ -1,5 +1,7 @@
 #include "server/catalogue.h"
 
+#include <unordered_set>
+
 #include "server/idempotency.h"
 #include "server/wallet.h"
 
@@ -10,10 +12,25 @@ const char* const kBillboardSlots[8] = {"woodad", "tvad",   "carre",  "hrec",
 
 namespace {
 
+// A room with its game, partner and product in one row: a page of rooms is one query. The
+// product's columns start at kRoomProductAt (ProductFromRow's order).
 constexpr const char* kRoomSelect =
     "SELECT r.id, r.fee_coin, r.fee_ticket, r.finish, r.product_id, g.name, p.logo, p.link, "
-    "p.id, p.bonus_picture, p.billboards, r.texts, g.kind, g.logo, r.kind "
-    "FROM rooms r JOIN games g ON g.id = r.game_id JOIN partners p ON p.id = r.partner_id ";
+    "p.id, p.bonus_picture, p.billboards, r.texts, g.kind, g.logo, r.kind, "
+    "pr.id, pr.idv, pr.image, pr.category, pr.added, pr.texts "
+    "FROM rooms r JOIN games g ON g.id = r.game_id JOIN partners p ON p.id = r.partner_id "
+    "LEFT JOIN products pr ON pr.id = r.product_id ";
+constexpr size_t kRoomProductAt = 15;
+
+// The rooms the player takes part in, asked once for a whole page.
+std::unordered_set<std::string> PlayedRooms(Context& ctx, const std::string& clientId) {
+  std::unordered_set<std::string> played;
+  if (clientId.empty()) return played;
+  for (const Row& r :
+       ctx.db.Query("SELECT room_id FROM participations WHERE client_id = ?", {clientId}))
+    played.insert(r.Str(0));
+  return played;
+}
 
 bool Paging(const Request& req, long long& page, long long& size) {
   page = std::atoll(req.Query("page", "0").c_str());
@@ -37,26 +54,22 @@ json DetailsJson(Context& ctx, const Row& room, bool withBonus) {
   return details;
 }
 
+// PLAYED: the rooms the player takes part in (PlayedRooms).
 json RoomFromRow(Context& ctx, const Row& row, const std::string& lang,
-                 const std::string& clientId) {
+                 const std::unordered_set<std::string>& played) {
   std::string kind = row.Str(12);
-  json room = {
-      {"id", row.Str(0)},
-      {"registerFeeCoin", row.Int(1)},
-      {"registerFeeTicket", row.Int(2)},
-      {"finishDate", IsoTime(row.Int(3))},
-      {"product", ProductJson(ctx, row.Str(4), lang, ctx.Media(row.Str(13)))},
-      {"gameName", row.Str(5)},
-      {"partnerLogo", ctx.Media(row.Str(6))},
-      {"partnerLink", row.Str(7)},
-      {"backgroundLink", ""},
-      {"partnerId", row.Str(8)},
-      {"isPlayed", !clientId.empty() &&
-                       ctx.db
-                           .One("SELECT 1 FROM participations WHERE client_id = ? AND room_id = ?",
-                                {clientId, row.Str(0)})
-                           .has_value()},
-      {"slogan", LocalisedObject(row.Str(11), lang).value("slogan", "")}};
+  json room = {{"id", row.Str(0)},
+               {"registerFeeCoin", row.Int(1)},
+               {"registerFeeTicket", row.Int(2)},
+               {"finishDate", IsoTime(row.Int(3))},
+               {"product", ProductFromRow(ctx, row, kRoomProductAt, lang, ctx.Media(row.Str(13)))},
+               {"gameName", row.Str(5)},
+               {"partnerLogo", ctx.Media(row.Str(6))},
+               {"partnerLink", row.Str(7)},
+               {"backgroundLink", ""},
+               {"partnerId", row.Str(8)},
+               {"isPlayed", played.count(row.Str(0)) > 0},
+               {"slogan", LocalisedObject(row.Str(11), lang).value("slogan", "")}};
   if (kind != "tap") room["details"] = DetailsJson(ctx, row, row.Str(14) != "endless");
   return room;
 }
@@ -79,7 +92,7 @@ Reply Loading(Context& ctx, Request&) {
                     {ctx.Now()})) {
     bool endless = r.Str(14) == "endless";
     json item = {{"id", r.Str(0)},
-                 {"product", ProductJson(ctx, r.Str(4), "EN", "")["itemImage"]},
+                 {"product", ProductFromRow(ctx, r, kRoomProductAt, "EN", "")["itemImage"]},
                  {"partner", ctx.Media(r.Str(6))}};
     if (r.Str(12) != "tap") item["details"] = DetailsJson(ctx, r, !endless);
     answer[endless ? "endlessRooms" : "regularRooms"].push_back(item);
@@ -114,11 +127,12 @@ Reply NewRooms(Context& ctx, Request& req) {
   if (!Paging(req, page, size)) return Error(400, "page must be 0 or more and size 1 to 500");
   std::string lang = LangCode(req.params[0]);
   json list = json::array();
+  const auto played = PlayedRooms(ctx, req.clientId);
   for (const Row& r :
        ctx.db.Query(std::string(kRoomSelect) + "WHERE r.kind = 'regular' AND r.finish > ? ORDER BY "
                                                "r.created DESC, r.id LIMIT ? OFFSET ?",
                     {ctx.Now(), size, page * size}))
-    list.push_back(RoomFromRow(ctx, r, lang, req.clientId));
+    list.push_back(RoomFromRow(ctx, r, lang, played));
   return Json(list);
 }
 
@@ -130,7 +144,7 @@ Reply CurrentRooms(Context& ctx, Request& req) {
                "JOIN participations pa ON pa.room_id = r.id AND pa.client_id = ? "
                "WHERE r.kind IN ('regular', 'event') AND r.finish > ? ORDER BY r.finish, r.id",
            {req.clientId, ctx.Now()})) {
-    json room = RoomFromRow(ctx, r, lang, req.clientId);
+    json room = RoomFromRow(ctx, r, lang, {r.Str(0)});
     room["scoreData"] = ScoreDataJson(ctx, req.clientId, r.Str(0));
     list.push_back(room);
   }
@@ -140,9 +154,10 @@ Reply CurrentRooms(Context& ctx, Request& req) {
 Reply EndlessRooms(Context& ctx, Request& req) {
   std::string lang = LangCode(req.params[0]);
   json list = json::array();
+  const auto played = PlayedRooms(ctx, req.clientId);
   for (const Row& r :
        ctx.db.Query(std::string(kRoomSelect) + "WHERE r.kind = 'endless' ORDER BY g.position"))
-    list.push_back(RoomFromRow(ctx, r, lang, req.clientId));
+    list.push_back(RoomFromRow(ctx, r, lang, played));
   return Json(list);
 }
 
@@ -165,7 +180,7 @@ Reply ClosedRooms(Context& ctx, Request& req) {
       participants.push_back({{"nickName", p.Str(0)},
                               {"photo", p.Str(1).empty() ? "" : ctx.Media(p.Str(1))},
                               {"score", p.Int(2)}});
-    json product = ProductJson(ctx, r.Str(4), lang, ctx.Media(r.Str(13)));
+    json product = ProductFromRow(ctx, r, kRoomProductAt, lang, ctx.Media(r.Str(13)));
     list.push_back({{"id", r.Str(0)},
                     {"itemImage", product["itemImage"]},
                     {"productName", product["productName"]},
@@ -261,7 +276,7 @@ std::string ScoreColumn(const std::string& gameKind) {
 json RoomJson(Context& ctx, const std::string& roomId, const std::string& lang,
               const std::string& clientId) {
   auto row = ctx.db.One(std::string(kRoomSelect) + "WHERE r.id = ?", {roomId});
-  return row ? RoomFromRow(ctx, *row, lang, clientId) : json::object();
+  return row ? RoomFromRow(ctx, *row, lang, PlayedRooms(ctx, clientId)) : json::object();
 }
 
 json ScoreDataJson(Context& ctx, const std::string& clientId, const std::string& roomId) {

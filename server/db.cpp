@@ -36,47 +36,65 @@ Db::Db(const std::string& path) {
 }
 
 Db::~Db() {
+  for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
   if (db_) sqlite3_close(db_);
 }
 
 namespace {
 
 struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  ~Stmt() { sqlite3_finalize(s); }
+  sqlite3_stmt* s;
 };
 
-bool Prepare(sqlite3* db, std::string_view sql, std::initializer_list<Arg> args, Stmt& st,
-             std::string& error) {
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st.s, nullptr) !=
-      SQLITE_OK) {
-    error = sqlite3_errmsg(db);
-    std::fprintf(stderr, "sql error: %s in %.*s\n", error.c_str(), static_cast<int>(sql.size()),
-                 sql.data());
-    return false;
+// Leaves a cached statement ready for its next use, its bound texts released.
+struct Reset {
+  sqlite3_stmt* s;
+  ~Reset() {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
   }
+};
+
+}  // namespace
+
+sqlite3_stmt* Db::Bound(std::string_view sql, std::initializer_list<Arg> args) {
+  if (!db_) return nullptr;
+  auto it = statements_.find(std::string(sql));
+  if (it == statements_.end()) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &s, nullptr) != SQLITE_OK) {
+      error_ = sqlite3_errmsg(db_);
+      std::fprintf(stderr, "sql error: %s in %.*s\n", error_.c_str(), static_cast<int>(sql.size()),
+                   sql.data());
+      sqlite3_finalize(s);
+      return nullptr;
+    }
+    it = statements_.emplace(std::string(sql), s).first;
+  }
+  sqlite3_stmt* s = it->second;
   int i = 1;
   for (const Arg& a : args) {
     const auto& v = a.Value();
     if (auto* n = std::get_if<int64_t>(&v)) {
-      sqlite3_bind_int64(st.s, i, *n);
+      sqlite3_bind_int64(s, i, *n);
     } else if (auto* t = std::get_if<std::string>(&v)) {
-      sqlite3_bind_text(st.s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
     } else {
-      sqlite3_bind_null(st.s, i);
+      sqlite3_bind_null(s, i);
     }
     ++i;
   }
-  return true;
+  return s;
 }
 
-}  // namespace
-
 int Db::Exec(std::string_view sql, std::initializer_list<Arg> args) {
-  Stmt st;
-  if (!db_ || !Prepare(db_, sql, args, st, error_)) return -1;
+  std::lock_guard lock(mutex_);
+  sqlite3_stmt* s = Bound(sql, args);
+  if (!s) return -1;
+  Reset reset{s};
   int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) {
     error_ = sqlite3_errmsg(db_);
@@ -87,8 +105,10 @@ int Db::Exec(std::string_view sql, std::initializer_list<Arg> args) {
 
 std::vector<Row> Db::Query(std::string_view sql, std::initializer_list<Arg> args) {
   std::vector<Row> rows;
-  Stmt st;
-  if (!db_ || !Prepare(db_, sql, args, st, error_)) return rows;
+  std::lock_guard lock(mutex_);
+  Stmt st{Bound(sql, args)};
+  if (!st.s) return rows;
+  Reset reset{st.s};
   while (sqlite3_step(st.s) == SQLITE_ROW) {
     Row row;
     int n = sqlite3_column_count(st.s);
@@ -119,6 +139,7 @@ std::optional<Row> Db::One(std::string_view sql, std::initializer_list<Arg> args
 }
 
 bool Db::Script(const char* sql) {
+  std::lock_guard lock(mutex_);
   char* msg = nullptr;
   if (!db_ || sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
     error_ = msg ? msg : "script failed";

@@ -1,15 +1,20 @@
 #pragma once
 // A small SQLite wrapper: every statement is prepared and every value bound, never spliced
-// into the SQL text.
+// into the SQL text. Prepared statements are kept by their text and used again: the routes
+// run the same few statements thousands of times a second. One connection; calls from
+// several threads take turns.
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace kivo::server {
 
@@ -56,8 +61,13 @@ class Db {
   int64_t LastInsertId() const;
 
  private:
+  // The cached statement for SQL, bound to ARGS; null (error_ set) when it does not prepare.
+  sqlite3_stmt* Bound(std::string_view sql, std::initializer_list<Arg> args);
+
   sqlite3* db_ = nullptr;
   std::string error_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 }  // namespace kivo::server

@@ -165,24 +165,30 @@ Reply History(Context& ctx, Request& req) {
 
 json ProductJson(Context& ctx, const std::string& productId, const std::string& lang,
                  const std::string& gameLogo) {
-  auto p = ctx.db.One("SELECT id, idv, image, category, added, texts FROM products WHERE id = ?",
+  auto p = ctx.db.One(std::string("SELECT ") + kProductColumns + " FROM products WHERE id = ?",
                       {productId});
   if (!p) return json::object();
-  json t = LocalisedObject(p->Str(5), lang);
+  return ProductFromRow(ctx, *p, 0, lang, gameLogo);
+}
+
+json ProductFromRow(Context& ctx, const Row& p, size_t at, const std::string& lang,
+                    const std::string& gameLogo) {
+  if (p.IsNull(at)) return json::object();
+  json t = LocalisedObject(p.Str(at + 5), lang);
   // The picture captioned in the language asked for, where the seed drew one.
-  std::string image = p->Str(2), code = LangCode(lang);
+  std::string image = p.Str(at + 2), code = LangCode(lang);
   std::transform(code.begin(), code.end(), code.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ctx.db.One("SELECT 1 FROM pictures_used WHERE name = ?", {image + "_" + code}))
     image += "_" + code;
-  return {{"id", p->Str(0)},
-          {"idV", p->Str(1)},
+  return {{"id", p.Str(at)},
+          {"idV", p.Str(at + 1)},
           {"productName", t.value("name", "")},
-          {"addedDate", IsoTime(p->Int(4))},
+          {"addedDate", IsoTime(p.Int(at + 4))},
           {"VoucherDescription", t.value("voucher", "")},
           {"description", t.value("description", "")},
           {"itemImage", ctx.Media(image)},
-          {"category", p->Str(3)},
+          {"category", p.Str(at + 3)},
           {"logoGame", gameLogo}};
 }
 

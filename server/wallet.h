@@ -19,5 +19,12 @@ void AddEcho(Context& ctx, const std::string& clientId, const std::string& curre
 // The catalogue's product record in the language given.
 json ProductJson(Context& ctx, const std::string& productId, const std::string& lang,
                  const std::string& gameLogo);
+// The product columns, in the order ProductFromRow reads them (with a table alias before each
+// name where a query joins products: "pr.id, pr.idv, ...").
+inline constexpr const char* kProductColumns = "id, idv, image, category, added, texts";
+// The product record from the columns of kProductColumns at AT in ROW; empty when they are null
+// (a room whose product is gone).
+json ProductFromRow(Context& ctx, const Row& row, size_t at, const std::string& lang,
+                    const std::string& gameLogo);
 
 }  // namespace kivo::server

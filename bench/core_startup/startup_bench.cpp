@@ -1,8 +1,11 @@
-// Start-up figures on loopback, release build:
+// Start-up figures of the start-up screen alone, in process, on loopback, release build, paced
+// as the app paces its frames (60 a second, the wait between frames spent on the sockets):
 // - cold start: the start-up screen fills an empty picture cache from kivo-server's seed
 //   (and from a scripted server listing 300 pictures of 50 KB) until it routes, against the
-//   floor of `curl --parallel` downloading the same files;
-// - warm start: the start-up screen with every picture cached, from opening to routing.
+//   floor of `curl --parallel` downloading the same files at the app's picture connection cap;
+// - warm start: the start-up screen with every picture cached, from opening to routing; it
+//   reads no picture (the screen only checks that each file is there).
+// The whole process, exec to the sign-in screen, is bench/whole_process/run.py.
 //
 //   bench_core_startup [rounds]
 #include <httplib.h>
@@ -91,11 +94,6 @@ struct ServerProcess {
   }
 };
 
-enum class Pacing {
-  Idle,   // the loop sleeps on the transfers between frames, at most 1 ms
-  Fixed,  // 60 frames a second, as the app runs
-};
-
 struct StartResult {
   double ms = 0;
   int frames = 0;
@@ -105,7 +103,7 @@ struct StartResult {
 };
 
 // One start of the app on a real clock: open the start-up screen, run frames until it routes.
-StartResult RunStart(const std::string& baseUrl, const fs::path& cache, Pacing pacing) {
+StartResult RunStart(const std::string& baseUrl, const fs::path& cache) {
   fs::path data = TempDir("kivo-bench-data");
   StartResult r;
   {
@@ -129,12 +127,11 @@ StartResult RunStart(const std::string& baseUrl, const fs::path& cache, Pacing p
     while (!routed() && Clock::now() - start < std::chrono::seconds(14)) {
       world.Step();
       ++r.frames;
-      if (pacing == Pacing::Idle) {
-        http.WaitForActivity(1);
-      } else {
-        next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
-      }
+      next += std::chrono::microseconds(16667);
+      if (next > Clock::now())
+        http.IdleUntil(next);
+      else
+        next = Clock::now();
     }
     r.ms = Ms(Clock::now() - start);
     r.routed = routed();
@@ -159,8 +156,9 @@ double CurlFloor(const std::vector<std::string>& urls) {
       out << "url = \"" << urls[i] << "\"\noutput = \"" << (dir / std::to_string(i)).string()
           << "\"\n";
   }
-  const std::string command = "curl --parallel --parallel-immediate --parallel-max 300 -s -K " +
-                              config.string() + " > /dev/null 2>&1";
+  const std::string command = "curl --parallel --parallel-immediate --parallel-max " +
+                              std::to_string(kivo::net::HttpLimits{}.maxPictureConnections) +
+                              " -s -K " + config.string() + " > /dev/null 2>&1";
   const auto start = Clock::now();
   int rc = std::system(command.c_str());
   const double ms = Ms(Clock::now() - start);
@@ -192,23 +190,20 @@ void Report(const char* what, const std::vector<StartResult>& runs, size_t expec
 void ColdAndFloor(const char* label, const std::string& baseUrl,
                   const std::vector<std::string>& urls, int rounds) {
   fs::path cache = TempDir("kivo-bench-cache");
-  std::vector<StartResult> idle, fixed;
+  std::vector<StartResult> fixed;
   std::vector<double> floor;
   for (int i = 0; i < rounds; ++i) {
     ClearCache(cache);
-    idle.push_back(RunStart(baseUrl, cache, Pacing::Idle));
-    ClearCache(cache);
-    fixed.push_back(RunStart(baseUrl, cache, Pacing::Fixed));
+    fixed.push_back(RunStart(baseUrl, cache));
     floor.push_back(CurlFloor(urls));
   }
   std::printf("%s: %zu pictures\n", label, urls.size());
-  Report("  cold start, frames as fast as work allows", idle, urls.size());
   Report("  cold start, 60 frames a second", fixed, urls.size());
   std::printf("  %-42s median %8.1f ms  min %8.1f ms\n", "curl --parallel floor", Median(floor),
               *std::min_element(floor.begin(), floor.end()));
   std::printf("  cold / floor (median)                      %.2f\n", Median([&] {
                                                                        std::vector<double> v;
-                                                                       for (auto& r : idle)
+                                                                       for (auto& r : fixed)
                                                                          v.push_back(r.ms);
                                                                        return v;
                                                                      }()) /
@@ -244,9 +239,9 @@ int main(int argc, char** argv) {
   // Warm starts over a full cache.
   {
     fs::path cache = TempDir("kivo-bench-cache");
-    RunStart(server.url, cache, Pacing::Idle);
+    RunStart(server.url, cache);
     std::vector<StartResult> warm;
-    for (int i = 0; i < rounds * 2; ++i) warm.push_back(RunStart(server.url, cache, Pacing::Idle));
+    for (int i = 0; i < rounds * 2; ++i) warm.push_back(RunStart(server.url, cache));
     Report("kivo-server seed, warm start to routing", warm, seedUrls.size());
     std::error_code ec;
     fs::remove_all(cache, ec);

@@ -1,13 +1,19 @@
 #include "engine/image/sprite_cache.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/image/image_codec.h"
 #include "engine/runtime/layout.h"
 #include "engine/runtime/log.h"
+#include "engine/runtime/settings.h"
+#include "engine/runtime/worker_pool.h"
 #include "engine/runtime/world.h"
 
 namespace kivo {
@@ -148,6 +154,184 @@ void ClearSpriteCache() {
   std::lock_guard lock(CacheMutex());
   Cache().clear();
 }
+
+namespace pictures {
+namespace {
+
+constexpr size_t kDefaultBudgetMiB = 24;
+
+struct Entry {
+  std::shared_ptr<const Sprite> sprite;  // null while the file is decoding
+  std::shared_ptr<Loading> loading;      // the load in flight, or the finished one
+  uint64_t lastUse = 0;
+  size_t bytes = 0;
+};
+
+struct State {
+  std::mutex mutex;
+  std::unordered_map<std::string, Entry> entries;
+  uint64_t clock = 0;
+  size_t budget = kDefaultBudgetMiB << 20;
+  bool budgetSet = false;
+  size_t decodes = 0;
+};
+
+State& Shared() {
+  static State state;
+  return state;
+}
+
+size_t BytesOf(const Sprite& sprite) {
+  return sprite.image ? sprite.image->rgba.size() : 0;
+}
+
+// Only the cache holds it (and HANDED copies on their way to a caller who may drop them): no
+// sprite on screen shows it.
+bool Unused(const Entry& e, long handed = 0) {
+  return e.sprite && e.sprite.use_count() <= 1 + handed &&
+         (!e.loading || e.loading.use_count() == 1);
+}
+
+// Drops the least recently used pictures nobody shows until those left fit the budget. FRESH
+// is a picture just put, whose one copy is being handed to the caller.
+void Trim(State& s, const std::string* fresh = nullptr) {
+  size_t held = 0;
+  std::vector<std::pair<uint64_t, const std::string*>> unused;
+  for (const auto& [file, e] : s.entries) {
+    if (!Unused(e, fresh && *fresh == file ? 1 : 0)) continue;
+    held += e.bytes;
+    unused.emplace_back(e.lastUse, &file);
+  }
+  if (held <= s.budget) return;
+  std::sort(unused.begin(), unused.end());
+  std::vector<std::string> drop;
+  for (const auto& [use, file] : unused) {
+    if (held <= s.budget) break;
+    held -= s.entries[*file].bytes;
+    drop.push_back(*file);
+  }
+  for (const std::string& file : drop) s.entries.erase(file);
+}
+
+std::shared_ptr<const Sprite> Install(State& s, const std::string& file, ImageData image,
+                                      std::string name) {
+  auto sprite = MakeSprite(std::make_shared<const ImageData>(std::move(image)), std::move(name));
+  Entry& e = s.entries[file];
+  e.sprite = sprite;
+  e.bytes = BytesOf(*sprite);
+  e.lastUse = ++s.clock;
+  return sprite;
+}
+
+}  // namespace
+
+std::shared_ptr<const Loading> Load(const std::string& file, const std::string& name,
+                                    const DecodeLimits& limits) {
+  State& s = Shared();
+  std::shared_ptr<Loading> loading;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.budgetSet) {
+      if (auto mib = Settings::Current().Get("pictureMemoryBudget")) {
+        char* end = nullptr;
+        unsigned long long v = std::strtoull(mib->c_str(), &end, 10);
+        if (end && *end == 0 && !mib->empty()) s.budget = static_cast<size_t>(v) << 20;
+      }
+    }
+    Entry& e = s.entries[file];
+    e.lastUse = ++s.clock;
+    if (e.sprite) {
+      auto done = std::make_shared<Loading>();
+      done->sprite = e.sprite;
+      done->done.store(true, std::memory_order_release);
+      return done;
+    }
+    if (e.loading) return e.loading;
+    loading = std::make_shared<Loading>();
+    e.loading = loading;
+    ++s.decodes;
+  }
+  RunOffMainLoop([file, name, limits, loading] {
+    std::string error;
+    std::optional<ImageData> image;
+    if (auto bytes = ReadFileBytes(file, &error)) image = DecodeImage(*bytes, limits, &error);
+    State& s = Shared();
+    {
+      std::lock_guard lock(s.mutex);
+      auto it = s.entries.find(file);
+      const bool current = it != s.entries.end() && it->second.loading == loading;
+      if (image && image->width > 0 && image->height > 0) {
+        // A Put or Forget meanwhile wins: this decode only answers its own waiters.
+        loading->sprite =
+            current ? Install(s, file, std::move(*image), name)
+                    : MakeSprite(std::make_shared<const ImageData>(std::move(*image)), name);
+        if (current) it->second.loading.reset();
+      } else {
+        loading->error = error.empty() ? "the picture is empty" : error;
+        // A file that does not decode is read again on its next use (it may be rewritten).
+        if (current) s.entries.erase(it);
+      }
+      Trim(s);
+    }
+    loading->done.store(true, std::memory_order_release);
+  });
+  return loading;
+}
+
+std::shared_ptr<const Sprite> Put(const std::string& file, ImageData image, std::string name) {
+  if (image.width <= 0 || image.height <= 0) return nullptr;
+  State& s = Shared();
+  std::lock_guard lock(s.mutex);
+  auto sprite = Install(s, file, std::move(image), std::move(name));
+  s.entries[file].loading.reset();
+  Trim(s, &file);
+  return sprite;
+}
+
+std::shared_ptr<const Sprite> Find(const std::string& file) {
+  State& s = Shared();
+  std::lock_guard lock(s.mutex);
+  auto it = s.entries.find(file);
+  if (it == s.entries.end() || !it->second.sprite) return nullptr;
+  it->second.lastUse = ++s.clock;
+  return it->second.sprite;
+}
+
+void Forget(const std::string& file) {
+  State& s = Shared();
+  std::lock_guard lock(s.mutex);
+  s.entries.erase(file);
+}
+
+void SetBudget(size_t bytes) {
+  State& s = Shared();
+  std::lock_guard lock(s.mutex);
+  s.budget = bytes;
+  s.budgetSet = true;
+  Trim(s);
+}
+
+Use Now() {
+  State& s = Shared();
+  std::lock_guard lock(s.mutex);
+  Use u;
+  u.decodes = s.decodes;
+  for (const auto& [file, e] : s.entries) {
+    if (!e.sprite) continue;
+    ++u.pictures;
+    if (Unused(e)) u.heldBytes += e.bytes;
+  }
+  return u;
+}
+
+void Clear() {
+  State& s = Shared();
+  std::lock_guard lock(s.mutex);
+  s.entries.clear();
+  s.decodes = 0;
+}
+
+}  // namespace pictures
 
 SpriteRef SpriteRef::Load(const std::string& assetPath) {
   SpriteRef ref;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/runtime/settings.h"
@@ -210,6 +212,26 @@ struct HttpClient::Impl {
 
   // Starts waiting transfers while their lane and host have room, in order of sending; a
   // host at its cap does not hold back transfers to other hosts.
+  // Moves transfers on and sets the finished ones aside in `ready`.
+  void Perform() {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* raw = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+      auto it = raw ? active.find(raw->id) : active.end();
+      if (it == active.end()) continue;
+      CURLcode result = msg->data.result;
+      std::unique_ptr<Transfer> t = std::move(it->second);
+      active.erase(it);
+      Detach(*t);
+      t->Complete(result);
+      ready.push_back(std::move(t));
+    }
+  }
+
   void Pump() {
     for (int l = 0; l < 2; ++l) {
       Lane& lane = lanes[l];
@@ -466,22 +488,7 @@ void HttpClient::Poll() {
     });
 
   m.Pump();
-  int running = 0;
-  curl_multi_perform(m.multi, &running);
-  int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(m.multi, &queued)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    Transfer* raw = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-    auto it = raw ? m.active.find(raw->id) : m.active.end();
-    if (it == m.active.end()) continue;
-    CURLcode result = msg->data.result;
-    std::unique_ptr<Transfer> t = std::move(it->second);
-    m.active.erase(it);
-    m.Detach(*t);
-    t->Complete(result);
-    m.ready.push_back(std::move(t));
-  }
+  m.Perform();
   // Finished transfers made room: the next waiting ones start with the next perform.
   m.Pump();
 
@@ -500,6 +507,26 @@ void HttpClient::Poll() {
   }
   m.delivering.clear();
   m.polling = false;
+}
+
+void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline) {
+  Impl& m = *impl_;
+  using Clock = std::chrono::steady_clock;
+  for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    if (m.polling || m.active.empty()) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
+    int numfds = 0;
+    curl_multi_poll(m.multi, nullptr, 0, static_cast<int>(left), &numfds);
+    // Reads what arrived and starts what waited; finished transfers wait in `ready`.
+    m.polling = true;
+    m.Pump();
+    m.Perform();
+    m.Pump();
+    m.polling = false;
+  }
 }
 
 void HttpClient::WaitForActivity(int maxMs) {

@@ -16,6 +16,7 @@
 // Results are delivered on the main loop. A transfer that takes longer than its total
 // time-out, or whose answer grows past its size limit, ends as a failure like any other.
 // The transport logs nothing: callers log what their role calls for.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -129,6 +130,11 @@ class HttpClient {
   void Poll();
   // Sleeps until a transfer has something to do or maxMs pass (a frame loop's idle wait).
   void WaitForActivity(int maxMs);
+  // A frame loop's wait for its next frame: sleeps on the transfers' sockets until DEADLINE,
+  // moving transfers on whenever one has data, so that answers are read as they arrive and
+  // freed connections take the next waiting request at once. Delivers nothing: the next
+  // frame's Poll hands finished answers to their callers, in frame order.
+  void IdleUntil(std::chrono::steady_clock::time_point deadline);
 
  private:
   struct Transfer;

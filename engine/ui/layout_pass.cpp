@@ -29,6 +29,7 @@ struct LayoutRecord {
   uint64_t hierarchyVersion = 0;
   std::vector<RectInputs> rects;
   std::vector<Digest> digests;
+  std::vector<Ref<Component>> listeners;
 
   static void Read(const RectTransform& rt, Vec2 out[6]) {
     out[0] = rt.anchorMin;
@@ -40,7 +41,10 @@ struct LayoutRecord {
     out[5] = rt.object().localPosition();
   }
   static size_t DigestOf(Component& c);
-  bool StillStands(World& world) const;
+  // What changed since the pass: nothing, only the places of some rects (their indices in
+  // MOVED), or more.
+  enum class Change { None, Moved, More };
+  Change Compare(World& world, std::vector<size_t>& moved) const;
 };
 
 namespace {
@@ -108,17 +112,19 @@ size_t LayoutRecord::DigestOf(Component& c) {
   return v.h;
 }
 
-bool LayoutRecord::StillStands(World& world) const {
-  if (hierarchyVersion != world.hierarchyVersion()) return false;
+LayoutRecord::Change LayoutRecord::Compare(World& world, std::vector<size_t>& moved) const {
+  if (hierarchyVersion != world.hierarchyVersion()) return Change::More;
   Vec2 now[6];
-  for (const RectInputs& r : rects) {
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const RectInputs& r = rects[i];
     Read(*r.rt, now);
-    for (int i = 0; i < 6; ++i)
-      if (now[i] != r.values[i]) return false;
+    for (int v : {0, 1, 2, 4})
+      if (now[v] != r.values[v]) return Change::More;
+    if (now[3] != r.values[3] || now[5] != r.values[5]) moved.push_back(i);
   }
   for (const Digest& d : digests)
-    if (DigestOf(*d.component) != d.digest) return false;
-  return true;
+    if (DigestOf(*d.component) != d.digest) return Change::More;
+  return moved.empty() ? Change::None : Change::Moved;
 }
 
 namespace {
@@ -184,6 +190,60 @@ struct Pass {
 
 constexpr int kMaxWalks = 4;
 
+namespace {
+
+void TellListeners(Canvas& canvas) {
+  // A copy: a listener may change the tree, and the next pass replaces the record.
+  std::shared_ptr<LayoutRecord> record = canvas.layoutRecord;
+  for (auto& l : record->listeners)
+    if (l && l.Get()->enabled()) dynamic_cast<LayoutListener*>(l.Get())->DidLayout();
+  canvas.didLayout.Invoke();
+}
+
+// Rects that only moved (a scrolled content, a place changed by code) keep their sizes, and
+// their children keep theirs, since a rect is laid out in its parent's size, wherever it sits:
+// only the moved rects are placed again. A move under a layout group, which places its
+// children itself, or under a plain object, takes a full pass. False when one is needed.
+bool PlaceMoved(Canvas& canvas, const std::vector<size_t>& moved) {
+  LayoutRecord& record = *canvas.layoutRecord;
+  RectTransform* own = &RectOf(canvas.object());
+  for (size_t i : moved) {
+    RectTransform* rt = record.rects[i].rt;
+    Object* parent = rt->object().parent();
+    if (rt == own || !parent || GroupOf(*parent)) return false;
+    if (!parent->GetComponent<RectTransform>()) return false;
+  }
+  for (size_t i : moved) {
+    RectTransform* rt = record.rects[i].rt;
+    rt->Apply(RectOf(*rt->object().parent()).rect());
+    LayoutRecord::Read(*rt, record.rects[i].values);
+  }
+  canvas.layoutFrame = canvas.world().time().frameCount;
+  TellListeners(canvas);
+  return true;
+}
+
+// Lays out what changed since the canvas's last pass: nothing, the moved rects, or all.
+void Refresh(Canvas& c) {
+  if (c.layoutDirty || !c.layoutRecord) {
+    LayOutCanvas(c);
+    return;
+  }
+  std::vector<size_t> moved;
+  switch (c.layoutRecord->Compare(c.world(), moved)) {
+    case LayoutRecord::Change::None:
+      return;
+    case LayoutRecord::Change::Moved:
+      if (!PlaceMoved(c, moved)) LayOutCanvas(c);
+      return;
+    case LayoutRecord::Change::More:
+      LayOutCanvas(c);
+      return;
+  }
+}
+
+}  // namespace
+
 void LayOutCanvas(Canvas& canvas) {
   Object& o = canvas.object();
   auto& rt = RectOf(o);
@@ -228,10 +288,9 @@ void LayOutCanvas(Canvas& canvas) {
   }
   record->digests.reserve(pass.sizing.size());
   for (Component* c : pass.sizing) record->digests.push_back({c, LayoutRecord::DigestOf(*c)});
+  record->listeners = std::move(pass.listeners);
   canvas.layoutRecord = std::move(record);
-  for (auto& l : pass.listeners)
-    if (l) dynamic_cast<LayoutListener*>(l.Get())->DidLayout();
-  canvas.didLayout.Invoke();
+  TellListeners(canvas);
 }
 
 std::vector<Canvas*> RootCanvases(World& world) {
@@ -256,15 +315,9 @@ void UpdateLayout(Object& object) {
   if (Canvas* c = RootCanvasOf(object)) LayOutCanvas(*c);
 }
 
-namespace {
-bool Stands(Canvas& c) {
-  return !c.layoutDirty && c.layoutRecord && c.layoutRecord->StillStands(c.world());
-}
-}  // namespace
-
 void CheckLayout(World& world) {
   for (Canvas* c : RootCanvases(world)) {
-    if (!Stands(*c)) LayOutCanvas(*c);
+    Refresh(*c);
     c->layoutFrame = world.time().frameCount;
   }
 }
@@ -281,7 +334,10 @@ void EnsureLayout(Canvas& c) {
                  c.layoutRecord->hierarchyVersion == c.world().hierarchyVersion();
   // A root canvas whose size changed (a taller window) is laid out again.
   bool resized = c.IsRoot() && RectOf(c.object()).sizeDelta.y != CanvasSize().y;
-  if (c.layoutDirty || resized || !(checked || Stands(c))) LayOutCanvas(c);
+  if (c.layoutDirty || resized)
+    LayOutCanvas(c);
+  else if (!checked)
+    Refresh(c);
   c.layoutFrame = frame;
 }
 

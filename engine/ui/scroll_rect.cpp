@@ -106,9 +106,9 @@ void ScrollRect::MoveContent(Vec2 delta, bool clamp) {
     parentDelta = b - a;
   }
   c->anchoredPosition += parentDelta;
-  // Moved at once as the next layout would, so positions read back right away.
+  // Moved at once as the next layout would, so positions read back right away. No mark: the
+  // frame's check sees the move and places only the content, whose children keep their sizes.
   c->object().SetLocalPosition(c->object().localPosition() + parentDelta);
-  MarkLayoutDirty(object());
 }
 
 float ScrollRect::Normalized(int axis) {

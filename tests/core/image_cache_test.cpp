@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "core/json_reader.h"
 #include "engine/image/image_codec.h"
+#include "engine/image/sprite_cache.h"
 #include "tests/core/core_fixture.h"
 #include "tests/engine/image/hostile_pictures.h"
 
@@ -101,8 +103,31 @@ TEST_F(JsonReaderTest, DownloadsOnceStoresPngAndThenServesTheCache) {
   ASSERT_TRUE(Wait(second));
   ASSERT_TRUE(second.sprite);
   EXPECT_EQ(server.RequestCount(), 1u);
-  EXPECT_GT(fs::last_write_time(InRoot("photo")), old + std::chrono::hours(99));
   EXPECT_EQ(second.calls, 1);
+  // Stamps are written together after the frame, off the main loop.
+  EXPECT_TRUE(h.WaitFor(
+      [&] { return fs::last_write_time(InRoot("photo")) > old + std::chrono::hours(99); }));
+}
+
+TEST_F(JsonReaderTest, ACachedPictureIsDecodedOnceForAllItsCards) {
+  ASSERT_TRUE(reader->SaveImage("prize", *EncodePng(SolidImage(8, 8, 9, 9, 9))));
+  std::vector<Result> cards(20);
+  for (Result& r : cards) reader->DownloadImage(server.Url("/media/prize.png"), Into(r));
+  ASSERT_TRUE(h.WaitFor([&] {
+    return std::all_of(cards.begin(), cards.end(), [](const Result& r) { return r.calls > 0; });
+  }));
+  for (const Result& r : cards) EXPECT_EQ(r.sprite, cards[0].sprite);
+  ASSERT_TRUE(cards[0].sprite);
+  EXPECT_EQ(pictures::Now().decodes, 1u);
+  EXPECT_EQ(server.RequestCount(), 0u);
+
+  // New bytes for the file: the next card decodes them.
+  ASSERT_TRUE(reader->SaveImage("prize", *EncodePng(SolidImage(4, 2, 1, 1, 1))));
+  Result after;
+  reader->DownloadImage(server.Url("/media/prize.png"), Into(after));
+  ASSERT_TRUE(Wait(after));
+  ASSERT_TRUE(after.sprite);
+  EXPECT_EQ(after.sprite->Width(), 4);
 }
 
 TEST_F(JsonReaderTest, WithoutSavingNothingIsWritten) {

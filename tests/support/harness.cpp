@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "engine/image/sprite_cache.h"
 #include "engine/net/http_client.h"
 #include "engine/runtime/layout.h"
 #include "rooms/money_manager.h"
@@ -32,6 +33,8 @@ Harness::Harness(std::string assetsDir)
   world_->time().SetClock(clock_);
   // Class-wide state of the run starts afresh with every harness.
   MoneyManager::ResetRunState();
+  // Decoded pictures are keyed by file, and each harness has its own data folder.
+  pictures::Clear();
 }
 
 void Harness::ReopenStore() {

@@ -243,5 +243,27 @@ TEST(Sprites, MadeFromPixelsAreWholeAndCentred) {
   EXPECT_FALSE(sprite->border.Any());
 }
 
+TEST(Pictures, UnshownPicturesStayWithinTheBudgetAndShownOnesAreKept) {
+  pictures::Clear();
+  // Each 16 x 16 picture holds 1 KiB; the budget holds two of those no sprite shows.
+  pictures::SetBudget(2048);
+  auto shown = pictures::Put("/cache/shown", SolidImage(16, 16, 1, 2, 3), "shown");
+  ASSERT_TRUE(shown);
+  for (const char* file : {"/cache/a", "/cache/b", "/cache/c"})
+    ASSERT_TRUE(pictures::Put(file, SolidImage(16, 16, 0, 0, 0), file));
+  EXPECT_EQ(pictures::Find("/cache/shown"), shown);
+  EXPECT_FALSE(pictures::Find("/cache/a"));  // the least recently used went first
+  EXPECT_TRUE(pictures::Find("/cache/b"));
+  EXPECT_TRUE(pictures::Find("/cache/c"));
+  EXPECT_LE(pictures::Now().heldBytes, 2048u);
+
+  // A file written anew is decoded again; an empty picture is never cached.
+  pictures::Forget("/cache/b");
+  EXPECT_FALSE(pictures::Find("/cache/b"));
+  EXPECT_FALSE(pictures::Put("/cache/empty", ImageData{}, "empty"));
+  pictures::SetBudget(size_t{24} << 20);
+  pictures::Clear();
+}
+
 }  // namespace
 }  // namespace kivo

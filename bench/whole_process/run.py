@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the app and kivo-server, each beside a reference timed in the
+same run, since the machine is shared and noisy. The app is started as a player starts it:
+the release binary, a real clock at its own frame pacing, headless, against kivo-server on
+loopback. Rounds alternate the app and its reference so both see the same load.
+
+  bench/whole_process/run.py [--bin build/release/bin] [--rounds 5] [cold warm rss server]
+
+- cold: exec to the sign-in screen with an empty picture cache, beside curl --parallel of
+  the same pictures at the app's picture connection cap;
+- warm: exec to the sign-in screen with every picture cached, beside reading the cached
+  files (cat) and a bare SDL2 program's first frame;
+- rss: peak RSS of a session (start-up, sign-in, main lists scrolled, three tabs, a game
+  page), beside the bare SDL2 program's;
+- frame: the 200-card main-screen frame (bench_rooms_main), headless and drawn;
+- server: kivo-server under wrk, 64 connections for 10 s on the first page of new rooms with
+  a token, beside GET /health under the same load.
+
+Needs curl, wrk and GNU time (scripts/deps.sh, kivo_bench_packages).
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+# The app's picture connection cap (HttpLimits::maxPictureConnections).
+PICTURE_CONNECTIONS = 16
+SIGN_IN_SCENE = "Auth"
+FIRST_CARD = "Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content/RoomCard"
+
+# The sign-in screen reached: the driver prints the stored value, a line the bench waits for.
+START_SCRIPT = f"wait-until-scene {SIGN_IN_SCENE} 20\nstore-get firstTimeUser\n"
+
+SESSION_SCRIPT = "\n".join(
+    [
+        f"wait-until-scene {SIGN_IN_SCENE} 20",
+        "tap Canvas/OnBoarding/Skip",
+        "frames 2",
+        "type Canvas/Login/Email demo@kivo.test",
+        "type Canvas/Login/Password kivo1234",
+        "tap Canvas/Login/SignIn",
+        "wait-until-scene Main 20",
+        f"wait-until-visible {FIRST_CARD} 15",
+        "wait 1",
+    ]
+    + ["swipe 720 120 720 1050 0.05\nwait 0.4"] * 8
+    + [
+        "tap Canvas/Pages/MainPage/Rooms/Tabs/Tab2",
+        "wait 0.5",
+        "tap Canvas/Pages/MainPage/Rooms/Tabs/Tab3",
+        "wait 0.5",
+        "tap Canvas/Pages/MainPage/Rooms/Tabs/Tab1",
+        "wait 0.5",
+        "tap Canvas/Pages/MainPage/Games/Tiles/RoomGameTile",
+        "wait-until-visible Canvas/Pages/GameDescriptionPage 5",
+        "wait 1.5",
+        "store-get clientId",
+    ]
+)
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+class Server:
+    def __init__(self, exe):
+        self.proc = subprocess.Popen(
+            [exe, "--port", "0", "--db", ":memory:", "--seed"],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+            text=True,
+        )
+        line = self.proc.stdout.readline().strip()
+        if not line.startswith("listening on "):
+            raise SystemExit(f"kivo-server did not start: {line!r}")
+        self.url = line[len("listening on ") :]
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def get_json(url, body=None, token=None):
+    request = urllib.request.Request(url, data=body)
+    if body is not None:
+        request.add_header("Content-Type", "application/json")
+    if token:
+        request.add_header("Authorization", "Bearer " + token)
+    with urllib.request.urlopen(request, timeout=10) as answer:
+        return json.loads(answer.read())
+
+
+def start_pictures(loading):
+    """The pictures the start-up screen fetches, in its order (SplashScreenManager::Fetches)."""
+    urls = []
+    urls += loading.get("avatarIcons", []) + loading.get("themes", []) + loading.get("ads", [])
+    for game in loading.get("games", []):
+        urls += game.get("images", [])
+    billboards = ["woodad", "tvad", "carre", "hrec", "ovniad", "circle", "poster", "vrec"]
+    for kind, bonus in (("regularRooms", True), ("endlessRooms", False)):
+        for room in loading.get(kind, []):
+            urls += [room.get("product", ""), room.get("partner", "")]
+            details = room.get("details")
+            if not details:
+                continue
+            if bonus and details.get("bonusLevel"):
+                urls.append(details["bonusLevel"])
+                continue
+            for b in billboards:
+                urls += details.get(b, []) or []
+    return [u for u in urls if u]
+
+
+def run_timed(argv, until_line=True, env=None):
+    """Runs ARGV; returns (ms from exec to its first output line, or to its exit, the peak
+    RSS wait4 reports (see peak_rss), exit status)."""
+    start = time.perf_counter()
+    out = subprocess.PIPE if until_line else subprocess.DEVNULL
+    proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.DEVNULL, env=env)
+    first = None
+    if until_line:
+        for _ in proc.stdout:
+            if first is None:
+                first = time.perf_counter()
+    _, status, usage = os.wait4(proc.pid, 0)
+    end = time.perf_counter()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    ms = ((first or end) - start) * 1000
+    return ms, usage.ru_maxrss / 1024, proc.returncode
+
+
+def peak_rss(argv, work):
+    """Runs ARGV under GNU time; returns (peak RSS in MiB, exit status). The RSS a child
+    reports to a Python parent starts from the parent's own (exec keeps the old high-water
+    mark), so a small C program starts it."""
+    report = os.path.join(work, "rss.txt")
+    rc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report] + argv,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    with open(report) as f:
+        return int(f.read().split()[-1]) / 1024, rc
+
+
+def app_argv(bins, data, url, script_path):
+    return [
+        os.path.join(bins, "kivo"),
+        "--headless",
+        "--size",
+        "450x800",
+        "--data-dir",
+        data,
+        "--base-url",
+        url,
+        "--locale",
+        "EN",
+        "--script",
+        script_path,
+    ]
+
+
+def write(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def cached_files(data):
+    root = os.path.join(data, "images")
+    out = []
+    for folder, _, files in os.walk(root):
+        out += [os.path.join(folder, f) for f in files]
+    return out
+
+
+def curl_pictures(urls, work):
+    out = os.path.join(work, "curl")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    config = os.path.join(work, "curl.cfg")
+    with open(config, "w") as f:
+        for i, u in enumerate(urls):
+            f.write(f'url = "{u}"\noutput = "{out}/{i}"\n')
+    argv = ["curl", "--parallel", "--parallel-immediate", "--parallel-max",
+            str(PICTURE_CONNECTIONS), "-s", "-K", config]
+    ms, _, rc = run_timed(argv, until_line=False)
+    return ms if rc == 0 else float("nan")
+
+
+def line(what, value, unit, extra=""):
+    print(f"  {what:<58} {value:9.1f} {unit}  {extra}")
+
+
+def bench_cold(bins, server, urls, rounds, work):
+    script = write(os.path.join(work, "start.script"), START_SCRIPT)
+    app, ref, counts = [], [], []
+    for _ in range(rounds):
+        data = tempfile.mkdtemp(dir=work)
+        ms, _, rc = run_timed(app_argv(bins, data, server.url, script))
+        if rc == 0:
+            app.append(ms)
+        counts.append(len(cached_files(data)))
+        shutil.rmtree(data, ignore_errors=True)
+        ref.append(curl_pictures(urls, work))
+    print(f"cold start, empty picture cache ({len(urls)} pictures, {median(counts):.0f} files "
+          f"cached, {len(app)} of {rounds} runs reached {SIGN_IN_SCENE})")
+    line("app: exec to the sign-in screen", median(app), "ms", f"min {min(app, default=0):.1f}")
+    line(f"curl --parallel-max {PICTURE_CONNECTIONS} of the same pictures", median(ref), "ms",
+         f"min {min(ref, default=0):.1f}")
+    print(f"  ratio app / curl {median(app) / median(ref):.2f}")
+
+
+def bench_warm(bins, server, rounds, work):
+    script = write(os.path.join(work, "start.script"), START_SCRIPT)
+    data = tempfile.mkdtemp(dir=work)
+    run_timed(app_argv(bins, data, server.url, script))  # fills the cache
+    files = cached_files(data)
+    bare = [os.path.join(bins, "bench_bare_sdl")]
+    app, cat, sdl = [], [], []
+    for _ in range(rounds):
+        ms, _, rc = run_timed(app_argv(bins, data, server.url, script))
+        if rc == 0:
+            app.append(ms)
+        cat.append(run_timed(["cat"] + files, until_line=False)[0] if files else 0.0)
+        sdl.append(run_timed(bare)[0])
+    shutil.rmtree(data, ignore_errors=True)
+    print(f"warm start, every picture cached ({len(files)} files, {len(app)} of {rounds} runs "
+          f"reached {SIGN_IN_SCENE})")
+    line("app: exec to the sign-in screen", median(app), "ms", f"min {min(app, default=0):.1f}")
+    line("cat of every cached file", median(cat), "ms")
+    line("bare SDL2 program: exec to its first frame", median(sdl), "ms")
+    print(f"  ratio app / bare SDL2 {median(app) / median(sdl):.2f}; "
+          f"app / (bare SDL2 + cat) {median(app) / (median(sdl) + median(cat)):.2f}")
+
+
+def bench_rss(bins, server, rounds, work):
+    script = write(os.path.join(work, "session.script"), SESSION_SCRIPT + "\n")
+    bare = [os.path.join(bins, "bench_bare_sdl")]
+    app, sdl, secs = [], [], []
+    for _ in range(rounds):
+        data = tempfile.mkdtemp(dir=work)
+        start = time.perf_counter()
+        rss, rc = peak_rss(app_argv(bins, data, server.url, script), work)
+        secs.append(time.perf_counter() - start)
+        if rc == 0:
+            app.append(rss)
+        shutil.rmtree(data, ignore_errors=True)
+        sdl.append(peak_rss(bare, work)[0])
+    print(f"peak RSS of a session ({len(app)} of {rounds} sessions passed, "
+          f"{median(secs):.1f} s each)")
+    line("app: start-up, sign-in, lists scrolled, three tabs, a game page", median(app), "MiB",
+         f"max {max(app, default=0):.1f}")
+    line("bare SDL2 program", median(sdl), "MiB")
+    print(f"  ratio app / bare SDL2 {median(app) / median(sdl):.2f}")
+
+
+def wrk(url, token=None, seconds=10, connections=64):
+    argv = ["wrk", "-t4", f"-c{connections}", f"-d{seconds}s", "--latency", url]
+    if token:
+        argv[1:1] = ["-H", "Authorization: Bearer " + token]
+    out = subprocess.run(argv, capture_output=True, text=True).stdout
+    rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
+    p99 = re.search(r"99%\s+([\d.]+)(us|ms|s)", out)
+    scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}
+    p99ms = float(p99.group(1)) * scale[p99.group(2)] if p99 else float("nan")
+    bad = re.search(r"Non-2xx or 3xx responses:\s+(\d+)", out)
+    errors = re.search(r"Socket errors: (.*)", out)
+    return rps, p99ms, int(bad.group(1)) if bad else 0, errors.group(1) if errors else "none"
+
+
+def bench_server(server, rounds):
+    signed = get_json(server.url + "/api/auth/authenticate/CLIENT",
+                      json.dumps({"email": "demo@kivo.test", "password": "kivo1234"}).encode())
+    token = signed["token"]
+    rooms = server.url + "/app/room/new/EN?page=0&size=50"
+    listed = get_json(rooms, token=token)
+    count = len(listed) if isinstance(listed, list) else len(listed.get("content", listed))
+    health, route = [], []
+    for _ in range(max(1, rounds // 2)):
+        health.append(wrk(server.url + "/health"))
+        route.append(wrk(rooms, token))
+    print(f"kivo-server, 64 connections, 10 s each ({count} rooms a page)")
+    for what, runs in (("GET /health", health), ("GET /app/room/new/EN?page=0&size=50", route)):
+        rps = median([r[0] for r in runs])
+        p99 = median([r[1] for r in runs])
+        bad = sum(r[2] for r in runs)
+        line(what, rps, "req/s", f"p99 {p99:.1f} ms, non-2xx {bad}, socket errors {runs[-1][3]}")
+    print(f"  ratio rooms / health {median([r[0] for r in route]) / median([r[0] for r in health]):.4f}")
+
+
+def bench_frame(bins):
+    """The 200-card main-screen frame (bench_rooms_main), headless and drawn; it has no
+    reference of its own: its goals are absolute."""
+    exe = os.path.join(bins, "bench_rooms_main")
+    out = subprocess.run([exe, "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                         capture_output=True, text=True).stdout
+    print("one main-screen frame, 200 room cards (medians of 3)")
+    for m in re.finditer(r"^(BM_\S+)_median\s+([\d.]+) (\w+)", out, re.M):
+        print(f"  {m.group(1):<58} {m.group(2):>9} {m.group(3)}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "../../build/release/bin"))
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("which", nargs="*", default=["cold", "warm", "rss", "server", "frame"])
+    args = parser.parse_args()
+    bins = os.path.abspath(args.bin)
+    for tool in ("curl", "wrk", "/usr/bin/time"):
+        if not shutil.which(tool):
+            raise SystemExit(f"{tool} is missing: install it (scripts/deps.sh, kivo_bench_packages)")
+    work = tempfile.mkdtemp(prefix="kivo-bench-")
+    server = Server(os.path.join(bins, "kivo-server"))
+    try:
+        urls = start_pictures(get_json(server.url + "/app/loading"))
+        if "cold" in args.which:
+            bench_cold(bins, server, urls, args.rounds, work)
+        if "warm" in args.which:
+            bench_warm(bins, server, args.rounds, work)
+        if "rss" in args.which:
+            bench_rss(bins, server, args.rounds, work)
+        if "server" in args.which:
+            bench_server(server, args.rounds)
+        if "frame" in args.which:
+            bench_frame(bins)
+        sys.stdout.flush()
+    finally:
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
