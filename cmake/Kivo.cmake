@@ -67,9 +67,9 @@ function(kivo_executable name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
-# kivo_test(name SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary, one ctest entry.
+# kivo_test(name SOURCES ... LIBS ... [LABELS ...] [NEEDS ...]): one GoogleTest binary, one ctest entry.
 function(kivo_test name)
-  cmake_parse_arguments(A "COMPONENTS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "COMPONENTS" "TIMEOUT" "SOURCES;LIBS;LABELS;NEEDS" ${ARGN})
   # COMPONENTS: the test loads layouts, so every component type keeps its registration line.
   if(A_COMPONENTS)
     list(APPEND A_LIBS kivo_all_components)
@@ -89,6 +89,12 @@ function(kivo_test name)
   if(A_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}")
   endif()
+  # NEEDS: programs and assets the test runs or reads (the app, kivo-server), built first.
+  foreach(dep ${A_NEEDS})
+    if(TARGET ${dep})
+      add_dependencies(${name} ${dep})
+    endif()
+  endforeach()
 endfunction()
 
 # kivo_bench(name SOURCES ... LIBS ...)

@@ -44,6 +44,14 @@ void EraseNth(std::string& text, const std::vector<TextPiece>& pieces, size_t n)
   text.erase(pieces[n].begin, pieces[n].next - pieces[n].begin);
 }
 
+// The position of KEY among the keys list's PIECES; PIECES.size() when it is not there.
+size_t KeyIndex(std::string_view keyText, const std::vector<TextPiece>& pieces,
+                std::string_view key) {
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (pieces[i].In(keyText) == key) return i;
+  return pieces.size();
+}
+
 // Appends LINE to the failed list under KEY, keeping the newest MAXLINES lines.
 void AddFailed(std::string_view storeKey, const std::string& line, size_t maxLines) {
   LocalStore* store = LocalStore::Current();
@@ -52,6 +60,14 @@ void AddFailed(std::string_view storeKey, const std::string& line, size_t maxLin
   std::vector<TextPiece> lines = SplitPieces(text, '\n');
   if (lines.size() > maxLines) text.erase(0, lines[lines.size() - maxLines].begin);
   store->SetString(storeKey, text);
+}
+
+// A queued item the backend refused for good: its LINE kept in the failed list under
+// STOREKEY (the newest MAXLINES), and MESSAGE logged.
+void SetAside(std::string_view storeKey, const std::string& line, const std::string& message,
+              size_t maxLines) {
+  AddFailed(storeKey, line, maxLines);
+  log::Error(message);
 }
 
 // The journal's entries with the stretch of text each one came from.
@@ -230,12 +246,7 @@ void ScoreQueue::Remove(std::string_view key) {
   if (!store || key.empty()) return;
   std::string keyText = store->GetString(keys::kUserScoreRequestIds);
   std::vector<TextPiece> keyPieces = SplitPieces(keyText, ',');
-  size_t index = keyPieces.size();
-  for (size_t i = 0; i < keyPieces.size(); ++i)
-    if (keyPieces[i].In(keyText) == key) {
-      index = i;
-      break;
-    }
+  const size_t index = KeyIndex(keyText, keyPieces, key);
   if (index == keyPieces.size()) return;
   std::string ids = store->GetString(keys::kRoomIds);
   std::string bodies = store->GetString(keys::kUserScoreRequests);
@@ -257,12 +268,12 @@ void ScoreQueue::Remove(std::string_view key) {
 void ScoreQueue::Fail(std::string_view key, std::string_view reason) {
   for (const Item& item : Read()) {
     if (item.key != key) continue;
-    AddFailed(keys::kFailedScoreRequests,
-              Join({"{\"roomId\":", JsonQuote(item.roomId), ",\"body\":", JsonQuote(item.body),
-                    ",\"key\":\"", item.key, "\",\"reason\":", JsonQuote(reason), "}"}),
-              kMaxFailed);
-    log::Error("The backend refused a score report for good (" + std::string(reason) +
-               "); it was moved to the failed list: room ID \"" + item.roomId + "\"");
+    SetAside(keys::kFailedScoreRequests,
+             Join({"{\"roomId\":", JsonQuote(item.roomId), ",\"body\":", JsonQuote(item.body),
+                   ",\"key\":\"", item.key, "\",\"reason\":", JsonQuote(reason), "}"}),
+             Join({"The backend refused a score report for good (", reason,
+                   "); it was moved to the failed list: room ID \"", item.roomId, "\""}),
+             kMaxFailed);
     Remove(key);
     SaveQueueRemovals();
     return;
@@ -338,12 +349,7 @@ void CoinJournal::Remove(std::string_view key) {
   if (!store || key.empty()) return;
   std::string keyText = store->GetString(keys::kUserKivocoinsHistoryIds);
   std::vector<TextPiece> keyPieces = SplitPieces(keyText, ',');
-  size_t index = keyPieces.size();
-  for (size_t i = 0; i < keyPieces.size(); ++i)
-    if (keyPieces[i].In(keyText) == key) {
-      index = i;
-      break;
-    }
+  const size_t index = KeyIndex(keyText, keyPieces, key);
   if (index == keyPieces.size()) return;
   std::string text = store->GetString(keys::kUserKivocoinsHistory);
   std::vector<JournalPiece> pieces = CutJournal(text);
@@ -363,12 +369,12 @@ void CoinJournal::Remove(std::string_view key) {
 void CoinJournal::Fail(std::string_view key, std::string_view reason) {
   for (const Item& item : Read()) {
     if (item.key != key) continue;
-    AddFailed(keys::kFailedKivocoinsHistory,
-              Join({"{\"entry\":", JsonQuote(item.entry), ",\"key\":\"", item.key,
-                    "\",\"reason\":", JsonQuote(reason), "}"}),
-              kMaxFailed);
-    log::Error("The backend refused a coin journal entry for good (" + std::string(reason) +
-               "); it was moved to the failed list: " + item.entry);
+    SetAside(keys::kFailedKivocoinsHistory,
+             Join({"{\"entry\":", JsonQuote(item.entry), ",\"key\":\"", item.key,
+                   "\",\"reason\":", JsonQuote(reason), "}"}),
+             Join({"The backend refused a coin journal entry for good (", reason,
+                   "); it was moved to the failed list: ", item.entry}),
+             kMaxFailed);
     Remove(key);
     SaveQueueRemovals();
     return;

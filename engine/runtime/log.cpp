@@ -23,7 +23,21 @@ Registry& TheRegistry() {
   return r;
 }
 
-const char* Prefix(LogLevel level) {
+class FileSink : public LogSink {
+ public:
+  explicit FileSink(std::ofstream out) : out_(std::move(out)) {}
+  void Write(const LogLine& line) override {
+    out_ << LevelPrefix(line.level) << line.text << '\n';
+    out_.flush();
+  }
+
+ private:
+  std::ofstream out_;
+};
+
+}  // namespace
+
+const char* LevelPrefix(LogLevel level) {
   switch (level) {
     case LogLevel::Info:
       return "[info] ";
@@ -34,20 +48,6 @@ const char* Prefix(LogLevel level) {
   }
   return "";
 }
-
-class FileSink : public LogSink {
- public:
-  explicit FileSink(std::ofstream out) : out_(std::move(out)) {}
-  void Write(const LogLine& line) override {
-    out_ << Prefix(line.level) << line.text << '\n';
-    out_.flush();
-  }
-
- private:
-  std::ofstream out_;
-};
-
-}  // namespace
 
 namespace log {
 
@@ -258,7 +258,7 @@ void Write(LogLevel level, std::string_view text) {
   auto& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   if (r.console) {
-    std::fprintf(stderr, "%s%s\n", Prefix(level), line.text.c_str());
+    std::fprintf(stderr, "%s%s\n", LevelPrefix(level), line.text.c_str());
   }
   for (auto& [id, sink] : r.sinks) sink->Write(line);
 }

@@ -14,6 +14,9 @@ namespace kivo {
 
 enum class LogLevel { Info, Warning, Error };
 
+// "[info] ", "[warning] " or "[error] ": how every sink starts a line.
+const char* LevelPrefix(LogLevel level);
+
 struct LogLine {
   LogLevel level;
   std::string text;  // already redacted

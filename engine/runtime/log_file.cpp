@@ -13,18 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* Prefix(LogLevel level) {
-  switch (level) {
-    case LogLevel::Info:
-      return "[info] ";
-    case LogLevel::Warning:
-      return "[warning] ";
-    case LogLevel::Error:
-      return "[error] ";
-  }
-  return "";
-}
-
 // Creates the file owner-only before any stream opens it, and narrows an existing one.
 bool MakeOwnerOnly(const fs::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -83,7 +71,7 @@ void RotatingLogFile::Rotate() {
 void RotatingLogFile::Write(const LogLine& line) {
   std::lock_guard lock(mutex_);
   if (!out_) return;
-  std::string text = std::string(Prefix(line.level)) + line.text + '\n';
+  std::string text = std::string(LevelPrefix(line.level)) + line.text + '\n';
   if (size_ > 0 && size_ + text.size() > maxBytes_) {
     Rotate();
     if (!out_) return;
@@ -95,7 +83,7 @@ void RotatingLogFile::Write(const LogLine& line) {
 
 void ConsoleLogSink::Write(const LogLine& line) {
   if (static_cast<int>(line.level) < static_cast<int>(least_)) return;
-  std::fprintf(stderr, "%s%s\n", Prefix(line.level), line.text.c_str());
+  std::fprintf(stderr, "%s%s\n", LevelPrefix(line.level), line.text.c_str());
 }
 
 namespace log {

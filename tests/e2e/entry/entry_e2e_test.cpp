@@ -15,17 +15,12 @@
 #include <string>
 
 #include "engine/store/local_store.h"
-#include "tests/support/child_process.h"
+#include "tests/support/e2e_fixture.h"
 
 namespace kivo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 constexpr const char* kFirstCard =
     "Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content/RoomCard";
@@ -34,73 +29,14 @@ constexpr const char* kFirstCurrentCard =
 constexpr const char* kFirstClosedCard =
     "Canvas/Pages/MainPage/Rooms/SwipeArea/ClosedRooms/List/Viewport/Content/RoomClosedCard";
 
-class EntryEndToEnd : public ::testing::Test {
+class EntryEndToEnd : public AppEndToEnd {
  protected:
-  EntryEndToEnd() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("kivo-e2e-entry-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    const char* keep = std::getenv("KIVO_SCREENSHOT_DIR");
-    shots_ = keep ? fs::path(keep) : dir_;
-    fs::create_directories(shots_);
-    server_ = std::make_unique<DevServer>(dir_);
-    url_ = server_->url();
-  }
-  ~EntryEndToEnd() override {
-    server_.reset();
-    std::error_code ec;
-    if (shots_ != dir_) fs::remove_all(dir_, ec);
-  }
-
-  // A data folder with EMAIL signed in, as the sign-in screen leaves it.
-  fs::path SignedInDataDir(const std::string& name, const std::string& email = "demo@kivo.test") {
-    httplib::Client client(url_);
-    auto answer = client.Post("/api/auth/authenticate/CLIENT",
-                              nlohmann::json{{"email", email}, {"password", "kivo1234"}}.dump(),
-                              "application/json");
-    EXPECT_TRUE(answer && answer->status == 200);
-    auto j = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
-    token_ = j.value("token", "");
-    fs::path data = dir_ / name;
-    LocalStore store(data.string());
-    store.SetString("token", token_);
-    store.SetString("email", email);
-    store.SetString("clientId", j["client"].value("id", ""));
-    store.SetString("nickname", j["client"].value("nickname", ""));
-    store.SetString("photo", j["client"].value("photo", "avatar"));
-    store.SetInt("firstTimeUser", 1);
-    store.Save();
-    return data;
-  }
-
-  nlohmann::json Get(const std::string& path) {
-    httplib::Client client(url_);
-    auto r = client.Get(path.c_str(), {{"Authorization", "Bearer " + token_}});
-    return nlohmann::json::parse(r && r->status == 200 ? r->body : "null", nullptr, false);
-  }
-
+  EntryEndToEnd() : AppEndToEnd("entry") {}
+  // The app from the start-up screen against BASEURL.
   int RunApp(const fs::path& data, const std::string& locale, const std::string& script,
              const std::string& baseUrl, std::string& output) {
-    fs::path scriptFile = dir_ / ("script-" + locale + std::to_string(runs_));
-    std::ofstream(scriptFile) << script;
-    fs::path log = dir_ / ("app-" + locale + std::to_string(runs_++) + ".log");
-    int status = test::RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800",
-                               "--data-dir", data.string(), "--base-url", baseUrl, "--locale",
-                               locale, "--scene", "Splash", "--script", scriptFile.string()},
-                              log);
-    output = ReadFile(log);
-    return status;
+    return AppEndToEnd::RunApp(data, locale, script, output, "Splash", {}, baseUrl);
   }
-
-  std::string Shot(const std::string& name) { return (shots_ / (name + ".png")).string(); }
-  static std::string Tail(const std::string& s) {
-    return s.substr(s.size() > 4000 ? s.size() - 4000 : 0);
-  }
-
-  fs::path dir_, shots_;
-  std::string url_, token_;
-  int runs_ = 0;
-  std::unique_ptr<DevServer> server_;
 };
 
 // The main screen after the start-up screen, with its lists filled.
@@ -132,7 +68,7 @@ std::string PayFirstRoom(const std::string& method, int coins, int tickets,
 }
 
 TEST_F(EntryEndToEnd, ASignedInPlayerPaysInCoinsAndInTicketsAndBalancesAgree) {
-  ASSERT_FALSE(url_.empty()) << ReadFile(dir_ / "server.log");
+  ASSERT_FALSE(url_.empty()) << ReadWholeFile(dir_ / "server.log");
   for (std::string method : {"Coins", "Tickets"}) {
     SCOPED_TRACE(method);
     std::string lang = method == "Coins" ? "EN" : "AR";
@@ -159,7 +95,7 @@ TEST_F(EntryEndToEnd, ASignedInPlayerPaysInCoinsAndInTicketsAndBalancesAgree) {
 }
 
 TEST_F(EntryEndToEnd, ContinuePagePrivateRoomAndClosedRoomInEnglishAndArabic) {
-  ASSERT_FALSE(url_.empty()) << ReadFile(dir_ / "server.log");
+  ASSERT_FALSE(url_.empty()) << ReadWholeFile(dir_ / "server.log");
   for (std::string lang : {"EN", "AR"}) {
     SCOPED_TRACE(lang);
     fs::path data = SignedInDataDir("data-pages-" + lang);

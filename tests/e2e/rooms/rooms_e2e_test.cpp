@@ -16,75 +16,16 @@
 
 #include "engine/store/local_store.h"
 #include "engine/text/arabic_fixer.h"
-#include "tests/support/child_process.h"
+#include "tests/support/e2e_fixture.h"
 
 namespace kivo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class RoomsEndToEnd : public ::testing::Test {
+class RoomsEndToEnd : public AppEndToEnd {
  protected:
-  RoomsEndToEnd() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("kivo-e2e-rooms-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    const char* keep = std::getenv("KIVO_SCREENSHOT_DIR");
-    shots_ = keep ? fs::path(keep) : dir_;
-    fs::create_directories(shots_);
-    server_ = std::make_unique<DevServer>(dir_);
-    url_ = server_->url();
-  }
-  ~RoomsEndToEnd() override {
-    server_.reset();
-    std::error_code ec;
-    if (shots_ != dir_) fs::remove_all(dir_, ec);
-  }
-
-  // A data folder with the demo player signed in, as the sign-in screen leaves it.
-  fs::path SignedInDataDir(const std::string& name) {
-    httplib::Client client(url_);
-    auto answer =
-        client.Post("/api/auth/authenticate/CLIENT",
-                    R"({"email":"demo@kivo.test","password":"kivo1234"})", "application/json");
-    EXPECT_TRUE(answer && answer->status == 200);
-    auto j = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
-    token_ = j.value("token", "");
-    fs::path data = dir_ / name;
-    LocalStore store(data.string());
-    store.SetString("token", j.value("token", ""));
-    store.SetString("clientId", j["client"].value("id", ""));
-    store.SetString("nickname", j["client"].value("nickname", ""));
-    store.SetString("photo", j["client"].value("photo", "avatar"));
-    store.Save();
-    return data;
-  }
-
-  // Runs the app on the main screen with SCRIPT; its exit status, the output in OUTPUT.
-  int RunApp(const fs::path& data, const std::string& locale, const std::string& script,
-             std::string& output) {
-    fs::path scriptFile = dir_ / ("script-" + locale);
-    std::ofstream(scriptFile) << script;
-    fs::path log = dir_ / ("app-" + locale + ".log");
-    int status = test::RunApp({"--headless", "--fixed-dt", "0.016", "--size", "450x800",
-                               "--data-dir", data.string(), "--base-url", url_, "--locale", locale,
-                               "--scene", "Main", "--script", scriptFile.string()},
-                              log);
-    output = ReadFile(log);
-    return status;
-  }
-
-  std::string Shot(const std::string& name) { return (shots_ / (name + ".png")).string(); }
-
-  fs::path dir_, shots_;
-  std::string url_;
-  std::string token_;
-  std::unique_ptr<DevServer> server_;
+  RoomsEndToEnd() : AppEndToEnd("rooms") {}
 };
 
 constexpr const char* kFirstCard =
@@ -142,7 +83,7 @@ std::string WithShots(std::string script, const std::string& prefix) {
 }
 
 TEST_F(RoomsEndToEnd, MainScreenListsPagesAndRoomPagesInEnglishAndArabic) {
-  ASSERT_FALSE(url_.empty()) << ReadFile(dir_ / "server.log");
+  ASSERT_FALSE(url_.empty()) << ReadWholeFile(dir_ / "server.log");
   for (std::string lang : {"EN", "AR"}) {
     SCOPED_TRACE(lang);
     std::string output;
@@ -166,7 +107,7 @@ TEST_F(RoomsEndToEnd, MainScreenListsPagesAndRoomPagesInEnglishAndArabic) {
 // A guest (no token) browses the same rooms, in French; the wallet shows 0 and 0 and the
 // player's own rooms tab says there are none (the empty text shows only on an answer).
 TEST_F(RoomsEndToEnd, AGuestSeesTheRoomsInFrenchAndNoRoomsOfTheirOwn) {
-  ASSERT_FALSE(url_.empty()) << ReadFile(dir_ / "server.log");
+  ASSERT_FALSE(url_.empty()) << ReadWholeFile(dir_ / "server.log");
   std::string script;
   for (const std::string& l :
        {"wait-until-visible " + std::string(kFirstCard) + " 15",
@@ -186,7 +127,7 @@ TEST_F(RoomsEndToEnd, AGuestSeesTheRoomsInFrenchAndNoRoomsOfTheirOwn) {
 // The language button of the menu reloads the screen: the room cards are read again in the
 // new language, never drawn from the records of the old one.
 TEST_F(RoomsEndToEnd, ChangingTheLanguageFromTheMenuReadsTheRoomsAgain) {
-  ASSERT_FALSE(url_.empty()) << ReadFile(dir_ / "server.log");
+  ASSERT_FALSE(url_.empty()) << ReadWholeFile(dir_ / "server.log");
   fs::path data = SignedInDataDir("data-switch");
   httplib::Client client(url_);
   auto rooms =
