@@ -1,117 +1,37 @@
 // The quiz against kivo-server and its seed, played like a player from the start-up screen:
-// the demo player pays a quiz room, buys Double Score on the level screen, plays level 1 with
+// a player pays a quiz room, buys Double Score on the level screen, plays level 1 with
 // ten right answers using it, sees the results, and the report arrives once; a second run
 // opens the level screen on the room's leaderboard with the player's rank. EN, FR and AR;
 // screenshots are left in the test's folder (KIVO_SCREENSHOT_DIR keeps them elsewhere).
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 
-#include "engine/store/local_store.h"
-#include "tests/support/child_process.h"
+#include "tests/support/e2e_fixture.h"
 
 namespace kivo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 constexpr const char* kNewRooms =
     "Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content";
-constexpr const char* kDemo = "000000000000000000000001";
+// A seeded player who has entered no room yet, so the first new room opens its entry page.
+constexpr const char* kPlayer = "omar99@players.kivo.test";
 constexpr int kDoubleScoreCost = 50;
 
-class QuizEndToEnd : public ::testing::Test {
+class QuizEndToEnd : public AppEndToEnd {
  protected:
-  QuizEndToEnd() {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("kivo-e2e-quiz-" + std::to_string(rd()));
-    fs::create_directories(dir_);
-    const char* keep = std::getenv("KIVO_SCREENSHOT_DIR");
-    shots_ = keep ? fs::path(keep) : dir_;
-    fs::create_directories(shots_);
-  }
-  ~QuizEndToEnd() override {
-    server_.reset();
-    std::error_code ec;
-    if (shots_ != dir_) fs::remove_all(dir_, ec);
-  }
-
-  void StartServer(const std::string& name) {
-    server_.reset();
-    fs::path d = dir_ / name;
-    fs::create_directories(d);
-    server_ = std::make_unique<DevServer>(d);
-    url_ = server_->url();
-  }
-
-  fs::path SignedInDataDir(const std::string& name) {
-    httplib::Client client(url_);
-    auto answer =
-        client.Post("/api/auth/authenticate/CLIENT",
-                    nlohmann::json{{"email", "demo@kivo.test"}, {"password", "kivo1234"}}.dump(),
-                    "application/json");
-    EXPECT_TRUE(answer && answer->status == 200);
-    auto j = nlohmann::json::parse(answer ? answer->body : "{}", nullptr, false);
-    token_ = j.value("token", "");
-    fs::path data = dir_ / name;
-    LocalStore store(data.string());
-    store.SetString("token", token_);
-    store.SetString("email", "demo@kivo.test");
-    store.SetString("clientId", j["client"].value("id", ""));
-    store.SetString("nickname", j["client"].value("nickname", ""));
-    store.SetString("photo", j["client"].value("photo", "avatar"));
-    store.SetInt("firstTimeUser", 1);
-    store.Save();
-    return data;
-  }
-
-  nlohmann::json Get(const std::string& path) {
-    httplib::Client client(url_);
-    auto r = client.Get(path.c_str(), {{"Authorization", "Bearer " + token_}});
-    return nlohmann::json::parse(r && r->status == 200 ? r->body : "null", nullptr, false);
-  }
-
-  int RunApp(const fs::path& data, const std::string& locale, const std::string& scene,
-             const std::string& script, std::string& output) {
-    fs::path scriptFile = dir_ / ("script-" + locale + std::to_string(runs_));
-    std::ofstream(scriptFile) << script;
-    fs::path log = dir_ / ("app-" + locale + std::to_string(runs_++) + ".log");
-    int status = test::RunApp(
-        {"--headless", "--fixed-dt", "0.016", "--size", "450x800", "--data-dir", data.string(),
-         "--base-url", url_, "--locale", locale, "--scene", scene, "--script", scriptFile.string()},
-        log);
-    output = ReadFile(log);
-    return status;
-  }
-
-  std::string Shot(const std::string& name) { return (shots_ / (name + ".png")).string(); }
-  static std::string Tail(const std::string& s) {
-    return s.substr(s.size() > 4000 ? s.size() - 4000 : 0);
-  }
-
-  fs::path dir_, shots_;
-  std::string url_, token_;
-  int runs_ = 0;
-  std::unique_ptr<DevServer> server_;
+  QuizEndToEnd() : AppEndToEnd("quiz") {}
+  void PlaysLevelOne(const std::string& lang);
 };
 
-TEST_F(QuizEndToEnd, ThePlayerPaysPlaysTenRightAnswersAndIsRankedOnce) {
-  for (std::string lang : {"EN", "FR", "AR"}) {
-    SCOPED_TRACE(lang);
-    StartServer("server-" + lang);
+void QuizEndToEnd::PlaysLevelOne(const std::string& lang) {
+  {
     ASSERT_FALSE(url_.empty());
-    fs::path data = SignedInDataDir("data-" + lang);
+    fs::path data = SignedInDataDir("data-" + lang, kPlayer);
     nlohmann::json rooms = Get("/app/room/new/" + lang + "?page=0&size=50");
     ASSERT_TRUE(rooms.is_array() && !rooms.empty());
     nlohmann::json before = Get("/app/client");
@@ -154,10 +74,10 @@ TEST_F(QuizEndToEnd, ThePlayerPaysPlaysTenRightAnswersAndIsRankedOnce) {
     s += "wait-until-scene Levels 15\nwait 5\n";
     s += "expect-visible Canvas/Levels/Grid/Level1/Played\n";
     std::string output;
-    ASSERT_EQ(RunApp(data, lang, "Splash", s, output), 0) << Tail(output);
+    ASSERT_EQ(RunApp(data, lang, s, output, "Splash"), 0) << Tail(output);
 
     // One report, applied once, with the new level; the fee and the power-up left the wallet.
-    nlohmann::json ledger = Get("/dev/ledger?clientId=" + std::string(kDemo));
+    nlohmann::json ledger = Get("/dev/ledger?clientId=" + before["id"].get<std::string>());
     int reports = 0;
     for (auto& row : ledger) {
       if (row["path"] == "/app/room/update-score/" + room) {
@@ -183,11 +103,21 @@ TEST_F(QuizEndToEnd, ThePlayerPaysPlaysTenRightAnswersAndIsRankedOnce) {
     again += "expect-text Canvas/Leaderboard/Pinned/Rank " + std::to_string(rank) + "\n";
     again += "expect-text Canvas/Scores/Score/Value " + std::to_string(score) + "\n";
     again += "screenshot " + Shot(p + "leaderboard") + "\n";
-    ASSERT_EQ(RunApp(data, lang, "Levels", again, output), 0) << Tail(output);
+    ASSERT_EQ(RunApp(data, lang, again, output, "Levels"), 0) << Tail(output);
     for (const char* shot :
          {"tutorial", "levels", "brainko", "brainko_right", "results", "leaderboard"})
       EXPECT_TRUE(fs::exists(shots_ / (p + shot + ".png"))) << shot;
   }
+}
+
+TEST_F(QuizEndToEnd, InEnglishThePlayerPaysPlaysTenRightAnswersAndIsRankedOnce) {
+  PlaysLevelOne("EN");
+}
+TEST_F(QuizEndToEnd, InFrenchThePlayerPaysPlaysTenRightAnswersAndIsRankedOnce) {
+  PlaysLevelOne("FR");
+}
+TEST_F(QuizEndToEnd, InArabicThePlayerPaysPlaysTenRightAnswersAndIsRankedOnce) {
+  PlaysLevelOne("AR");
 }
 
 }  // namespace

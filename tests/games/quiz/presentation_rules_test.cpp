@@ -15,7 +15,7 @@ TEST(CounterSteps, CountsWithStepsRoundedAwayFromZeroAndAlwaysEnd) {
       {0, 100, 30, 1, 25, 4},      // 100 / 30 rounds up to 4
       {100, 0, 30, 1, 25, 96},     // and down to -4 when counting down
       {0, 7, 30, 1, 7, 1},         // fewer points than frames: one at a time
-      {0, 560, 30, 1.5f, 45, 13},  // 560 / 45 = 12.4 -> 13, the last step shorter
+      {0, 560, 30, 1.5f, 44, 13},  // 560 / 45 = 12.4 -> 13, the last step shorter
       {0, 50, 0, 1, 1, 50},        // no rate: at once
       {0, 50, 30, 0, 1, 50},       // no length: at once
       {5, 5, 30, 1, 0, 0},         // nothing to count

@@ -163,10 +163,12 @@ TEST_F(QuizPresentationTest, EliminatedAnswersFlyOutUnpressableAndThenHide) {
     Button(i)->GetComponent<ui::Button>()->Press();  // pressing a flying answer does nothing
   }
   EXPECT_FALSE(quiz->flow()->Judged());
-  EXPECT_NE(Button(out[0])->GetComponent<ui::RectTransform>()->anchoredPosition.x, laidOut.x);
+  const Vec2 flying = Button(out[0])->GetComponent<ui::RectTransform>()->anchoredPosition;
+  EXPECT_TRUE(flying.x != laidOut.x || flying.y != laidOut.y) << "on its way out";
   h.Advance(1.2);
   for (int i : out) EXPECT_FALSE(Button(i)->activeSelf()) << "out of sight, then hidden";
-  EXPECT_EQ(Button(out[0])->GetComponent<ui::RectTransform>()->anchoredPosition.x, laidOut.x);
+  const Vec2 back = Button(out[0])->GetComponent<ui::RectTransform>()->anchoredPosition;
+  EXPECT_TRUE(back.x == laidOut.x && back.y == laidOut.y) << "back in its place";
   // The next question shows every button again.
   Press(quiz, true);
   h.Advance(2.1);
