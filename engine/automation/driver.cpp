@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"
 
 namespace kivo {
@@ -43,7 +44,36 @@ constexpr VerbSpec kVerbs[] = {
     {"expect-log", 1, -1},
     {"web-view-press", 1, 1},
     {"web-view-snapshot", 1, 1},
+    {"tap-where", 4, -1},
+    {"wait-until-stored", 1, 2},
+    {"wait-until-cleared", 1, 2},
 };
+
+// A dumped field read as a script writes it: texts as they stand, enums by name, other values
+// as their JSON text ("true", "3").
+std::string FieldText(const nlohmann::json& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// The first shown object under ROOT, depth first in child order, whose component TYPE has
+// FIELD equal to VALUE.
+Object* FindWhere(Object& root, const std::string& type, const std::string& field,
+                  const std::string& value) {
+  for (auto& child : root.children()) {
+    Object& o = *child;
+    if (!o.activeInHierarchy()) continue;
+    for (auto& c : o.components()) {
+      if (c->TypeName() != type) continue;
+      const ComponentType* t = ComponentRegistry::Get().Find(c->TypeName());
+      if (!t || !t->dump) continue;
+      nlohmann::json fields = t->dump(*c);
+      auto it = fields.find(field);
+      if (it != fields.end() && FieldText(*it) == value) return &o;
+    }
+    if (Object* found = FindWhere(o, type, field, value)) return found;
+  }
+  return nullptr;
+}
 
 bool ParseNumber(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
@@ -318,6 +348,37 @@ bool Driver::RunStep(const ScriptStep& s, bool first) {
       else
         Fail(s, "\"" + a[0] + "\" visible within " + std::to_string(bound) + " s",
              Resolve(a[0]) ? "hidden" : "no such object");
+      return true;
+    }
+    return false;
+  }
+  if (v == "tap-where") {
+    Object* root = object(a[0]);
+    if (!root) return true;
+    Object* o = FindWhere(*root, a[1], a[2], a[3]);
+    if (!o)
+      Fail(s,
+           "a shown object under \"" + a[0] + "\" whose " + a[1] + "." + a[2] + " is \"" + a[3] +
+               "\"",
+           "none");
+    else if (!hooks_.tap || !hooks_.tap(*o))
+      Fail(s, "a pressable object", "\"" + o->Path() + "\" cannot be tapped");
+    return true;
+  }
+  if (v == "wait-until-stored" || v == "wait-until-cleared") {
+    if (!store_) {
+      Fail(s, "a local store", "none");
+      return true;
+    }
+    double bound = number(1, 10);
+    // A key holds a value when it is present and not the empty text.
+    const bool held = store_->HasKey(a[0]) && store_->GetString(a[0], "\x01") != "";
+    if (held == (v == "wait-until-stored")) return true;
+    if (Now() - stepStart_ > bound) {
+      Fail(s,
+           "\"" + a[0] + "\" " + (v == "wait-until-stored" ? "holding a value" : "cleared") +
+               " within " + std::to_string(bound) + " s",
+           held ? "\"" + store_->GetString(a[0]) + "\"" : "nothing stored");
       return true;
     }
     return false;

@@ -7,7 +7,14 @@
 //   key back|enter|tab | expect-text PATH TEXT | expect-visible PATH | expect-hidden PATH
 //   expect-scene NAME | wait-until-scene NAME [SECONDS] | wait-until-visible PATH [SECONDS]
 //   store-set KEY VALUE | store-get KEY | dump-store FILE | screenshot FILE | expect-log TEXT
+//   tap-where PATH TYPE FIELD VALUE | wait-until-stored KEY [SECONDS]
+//   wait-until-cleared KEY [SECONDS]
 //
+// tap-where taps the first shown object under PATH (depth first, in child order) whose
+// component TYPE has FIELD equal to VALUE (texts and enum names as they stand, other values as
+// their JSON text: true, 3); it lets a script press "the button marked right" without the
+// engine knowing any game. wait-until-stored waits until KEY holds a value (present and not
+// the empty text), wait-until-cleared until it holds none.
 // PATH is an object path in the active scene or among the long-lived objects; touch and swipe
 // points are canvas units (a touch presses for one frame, as a tap on the game does); "wait"
 // and a swipe's length are seconds of the game clock, so a run with --fixed-dt takes the same

@@ -9,6 +9,7 @@ struct Services {
   std::unique_ptr<Clipboard> clipboard;
   std::unique_ptr<ShareSheet> share;
   std::unique_ptr<Vibration> vibration;
+  std::unique_ptr<ScreenAwake> screenAwake;
   std::unique_ptr<Permissions> permissions;
   std::unique_ptr<Reachability> reachability;
   std::unique_ptr<PushMessaging> push;
@@ -48,6 +49,9 @@ ShareSheet& Platform::share() {
 Vibration& Platform::vibration() {
   return Get(S().vibration, [] { return std::make_unique<DesktopVibration>(); });
 }
+ScreenAwake& Platform::screenAwake() {
+  return Get(S().screenAwake, [] { return std::make_unique<DesktopScreenAwake>(); });
+}
 Permissions& Platform::permissions() {
   return Get(S().permissions, [] { return std::make_unique<DesktopPermissions>(); });
 }
@@ -83,6 +87,9 @@ std::unique_ptr<ShareSheet> Platform::Set(std::unique_ptr<ShareSheet> v) {
 }
 std::unique_ptr<Vibration> Platform::Set(std::unique_ptr<Vibration> v) {
   return Swap(S().vibration, std::move(v));
+}
+std::unique_ptr<ScreenAwake> Platform::Set(std::unique_ptr<ScreenAwake> v) {
+  return Swap(S().screenAwake, std::move(v));
 }
 std::unique_ptr<Permissions> Platform::Set(std::unique_ptr<Permissions> v) {
   return Swap(S().permissions, std::move(v));

@@ -12,6 +12,7 @@
 #include "engine/platform/permissions.h"
 #include "engine/platform/push_messaging.h"
 #include "engine/platform/reachability.h"
+#include "engine/platform/screen_awake.h"
 #include "engine/platform/share_sheet.h"
 #include "engine/platform/store_update.h"
 #include "engine/platform/vibration.h"
@@ -25,6 +26,7 @@ class Platform {
   static Clipboard& clipboard();
   static ShareSheet& share();
   static Vibration& vibration();
+  static ScreenAwake& screenAwake();
   static Permissions& permissions();
   static Reachability& reachability();
   static PushMessaging& push();
@@ -42,6 +44,7 @@ class Platform {
   static std::unique_ptr<Clipboard> Set(std::unique_ptr<Clipboard> v);
   static std::unique_ptr<ShareSheet> Set(std::unique_ptr<ShareSheet> v);
   static std::unique_ptr<Vibration> Set(std::unique_ptr<Vibration> v);
+  static std::unique_ptr<ScreenAwake> Set(std::unique_ptr<ScreenAwake> v);
   static std::unique_ptr<Permissions> Set(std::unique_ptr<Permissions> v);
   static std::unique_ptr<Reachability> Set(std::unique_ptr<Reachability> v);
   static std::unique_ptr<PushMessaging> Set(std::unique_ptr<PushMessaging> v);

@@ -147,6 +147,7 @@ RecordingPlatform::RecordingPlatform() {
   put(clipboard, prevClipboard_, std::make_unique<RecordingClipboard>());
   put(share, prevShare_, std::make_unique<RecordingShareSheet>());
   put(vibration, prevVibration_, std::make_unique<RecordingVibration>());
+  put(screenAwake, prevScreenAwake_, std::make_unique<RecordingScreenAwake>());
   put(permissions, prevPermissions_, std::make_unique<RecordingPermissions>());
   put(reachability, prevReachability_, std::make_unique<RecordingReachability>());
   put(push, prevPush_, std::make_unique<RecordingPushMessaging>());
@@ -159,6 +160,7 @@ RecordingPlatform::~RecordingPlatform() {
   Platform::Set(std::move(prevClipboard_));
   Platform::Set(std::move(prevShare_));
   Platform::Set(std::move(prevVibration_));
+  Platform::Set(std::move(prevScreenAwake_));
   Platform::Set(std::move(prevPermissions_));
   Platform::Set(std::move(prevReachability_));
   Platform::Set(std::move(prevPush_));

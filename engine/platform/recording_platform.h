@@ -44,8 +44,26 @@ class RecordingShareSheet : public ShareSheet {
 
 class RecordingVibration : public Vibration {
  public:
+  struct Pulse {
+    int milliseconds;
+    int amplitude;
+    bool operator==(const Pulse&) const = default;
+  };
   int count = 0;
-  void Vibrate() override { ++count; }
+  std::vector<Pulse> pulses;
+  void Vibrate(int milliseconds = 400, int amplitude = 255) override {
+    ++count;
+    pulses.push_back({milliseconds, amplitude});
+  }
+};
+
+// Remembers every switch of the display's sleep.
+class RecordingScreenAwake : public ScreenAwake {
+ public:
+  std::vector<bool> switches;  // true: kept awake
+
+ protected:
+  void Apply(bool keepAwake) override { switches.push_back(keepAwake); }
 };
 
 // Grants what is in granted (or everything with grantAll); a request stays unanswered until
@@ -156,6 +174,7 @@ class RecordingPlatform {
   RecordingClipboard* clipboard;
   RecordingShareSheet* share;
   RecordingVibration* vibration;
+  RecordingScreenAwake* screenAwake;
   RecordingPermissions* permissions;
   RecordingReachability* reachability;
   RecordingPushMessaging* push;
@@ -167,6 +186,7 @@ class RecordingPlatform {
   std::unique_ptr<Clipboard> prevClipboard_;
   std::unique_ptr<ShareSheet> prevShare_;
   std::unique_ptr<Vibration> prevVibration_;
+  std::unique_ptr<ScreenAwake> prevScreenAwake_;
   std::unique_ptr<Permissions> prevPermissions_;
   std::unique_ptr<Reachability> prevReachability_;
   std::unique_ptr<PushMessaging> prevPush_;

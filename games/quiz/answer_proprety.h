@@ -21,6 +21,8 @@ class Answer_Proprety : public Component {
   Ref<ui::Image> answerBg;
   Ref<ui::Label> answerText;
   Ref<QuizzManager> myQuizzManager;
+  // This button shows the current right answer (set by the controller with each question).
+  bool isRightQuestion = false;
 
   template <class V>
   void Fields(V& v) {
@@ -28,6 +30,7 @@ class Answer_Proprety : public Component {
     v.Field("answerBg", answerBg);
     v.Field("answerText", answerText);
     v.Field("myQuizzManager", myQuizzManager);
+    v.Field("isRightQuestion", isRightQuestion);
     v.Op("CheckAnswer", &Answer_Proprety::CheckAnswer);
   }
   std::string DidLoadLayout() override;

@@ -1,6 +1,8 @@
 #include "games/quiz/level.h"
 
+#include "core/json_reader.h"
 #include "core/scene_names.h"
+#include "engine/runtime/log.h"
 #include "engine/runtime/object.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
@@ -24,6 +26,20 @@ void Level::Apply(const LevelButtonState& state) {
   if (myImage) myImage->color = !isLocked ? unlockedTint : alreadyPlayed ? playedTint : lockedTint;
   if (lockMark) lockMark->SetActive(isLocked && !alreadyPlayed);
   if (playedMark) playedMark->SetActive(alreadyPlayed);
+}
+
+void Level::ShowPartnerPicture() {
+  if (!isPartnerLevel || partnerLevelUrl.empty() || !partnerLogoImage || !JsonReader::instance)
+    return;
+  log::Info("partner level url = " + partnerLevelUrl);
+  JsonReader::instance->DownloadImage(partnerLevelUrl, [image = partnerLogoImage, label = myLabel](
+                                                           std::shared_ptr<const Sprite> s) {
+    // A failed download leaves the button as it was.
+    if (!s || !image) return;
+    image->sprite = SpriteRef(s);
+    image->object().SetActive(true);
+    if (label) label->object().SetActive(false);
+  });
 }
 
 void Level::SetLevel() {

@@ -32,6 +32,9 @@ class Level : public Component {
   Ref<ui::Button> myButton;
   Ref<Object> lockMark;
   Ref<Object> playedMark;
+  // The partner level's picture (the room's details.bonusLevel), shown over the button.
+  std::string partnerLevelUrl;
+  Ref<ui::Image> partnerLogoImage;
 
   template <class V>
   void Fields(V& v) {
@@ -47,12 +50,15 @@ class Level : public Component {
     v.Field("myButton", myButton);
     v.Field("lockMark", lockMark);
     v.Field("playedMark", playedMark);
+    v.Field("partnerLogoImage", partnerLogoImage);
     v.Op("SetLevel", &Level::SetLevel);
   }
   std::string DidLoadLayout() override;
 
   // Shows STATE: open, locked, played or hidden.
   void Apply(const LevelButtonState& state);
+  // The partner button downloads partnerLevelUrl into its picture; the label gives way to it.
+  void ShowPartnerPicture();
   // The press: an open level becomes the level played, and its quiz opens.
   void SetLevel();
 };

@@ -88,7 +88,10 @@ void LevelManager::Show() {
   }
   if (partnerLevel) {
     partnerLevel->partnerId = room_->partnerId;
+    partnerLevel->partnerLevelUrl =
+        room_->details && room_->details->bonusLevel ? *room_->details->bonusLevel : "";
     partnerLevel->Apply(PartnerLevelButton(*room_, !room_->partnerId.empty()));
+    partnerLevel->ShowPartnerPicture();
   }
   ShowProgress();
   UpdateGiftPanel();

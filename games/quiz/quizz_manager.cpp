@@ -17,7 +17,9 @@
 #include "engine/store/local_store.h"
 #include "engine/text/localization.h"
 #include "games/quiz/answer_proprety.h"
+#include "games/quiz/number_counter.h"
 #include "games/quiz/power_ups.h"
+#include "games/quiz/rotate_animation.h"
 #include "games/quiz/sound_manager_brainko.h"
 
 namespace kivo {
@@ -33,6 +35,10 @@ void SetActive(Ref<Object>& o, bool active) {
 // The run's quiz sound player, when a screen brought one.
 SoundManagerBrainko* Sound() {
   return SoundManagerBrainko::instance;
+}
+
+RotateAnimation* AnimationOf(Answer_Proprety* b) {
+  return b ? b->object().GetComponent<RotateAnimation>() : nullptr;
 }
 
 }  // namespace
@@ -70,12 +76,23 @@ void QuizzManager::Start() {
     b->myQuizzManager = Ref<QuizzManager>(this);
   }
   flow_ = std::make_unique<QuestionFlow>(layout, GameRandom::Shared().Stream("quiz answers"));
+  out_.assign(Buttons.size(), false);
+  awake_.Take();
+  if (winLoseBorder) {
+    initialBorderColor_ = winLoseBorder->color;
+    Color clear = initialBorderColor_;
+    clear.a = 0;
+    winLoseBorder->color = clear;
+  }
   countdown_.timeRemaining = timeRemaining;
   SetActive(winCanvas, false);
   SetActive(screenBlocker, false);
   for (Ref<Object>* f : {&ScoreFeedback, &TimeBoostFeedback, &FreezeTimeFeedback})
     SetActive(*f, false);
   SetActive(SecondChanceFeedback, isSecondChance);
+  SetActive(ChangeQuestionFeedback, false);
+  ShowSoundButtons();
+  ShowPartnerLogo();
   RefreshPowerUpControls();
   QuizzData& holder = isPartnerLevel ? QuizzData::Partner() : QuizzData::Regular();
   if (holder.IsPlayable(WantedSource())) {
@@ -123,7 +140,10 @@ void QuizzManager::Open() {
   if (!flow_->Begin(holder.my_Data)) return;
   myScore_ = 0;
   scoreMultiplier_ = 1;
-  ShowLabel(scoreText, "0");
+  if (scoreCounter)
+    scoreCounter->ShowNow(0);
+  else
+    ShowLabel(scoreText, "0");
   countdown_.Start(RealNow());
   ShowQuestion();
 }
@@ -132,7 +152,47 @@ void QuizzManager::ShowLabel(Ref<ui::Label>& label, std::string_view text) {
   if (label) SetShapedText(label.Get(), text);
 }
 
+void QuizzManager::ShowSoundButtons() {
+  LocalStore* store = LocalStore::Current();
+  // With neither switch stored the buttons stay as laid out.
+  if (!store || (!store->HasKey(keys::kMusicToggle) && !store->HasKey(keys::kSfxToggle))) return;
+  const bool on = store->GetInt(keys::kMusicToggle) != 0 || store->GetInt(keys::kSfxToggle) != 0;
+  SetActive(soundOnButton, on);
+  SetActive(soundOffButton, !on);
+}
+
+void QuizzManager::MuteEverything() {
+  if (Sound()) Sound()->MuteEverything();
+  SetActive(soundOnButton, false);
+  SetActive(soundOffButton, true);
+}
+
+void QuizzManager::UnMuteEverything() {
+  if (Sound()) Sound()->UnMuteEverything();
+  SetActive(soundOnButton, true);
+  SetActive(soundOffButton, false);
+}
+
+void QuizzManager::ShowPartnerLogo() {
+  if (!partnerLogo || !currentRoom || currentRoom->partnerLogo.empty() || !JsonReader::instance)
+    return;
+  JsonReader::instance->DownloadImage(currentRoom->partnerLogo,
+                                      [image = partnerLogo](std::shared_ptr<const Sprite> s) {
+                                        if (!s || !image) return;
+                                        image->sprite = SpriteRef(s);
+                                        image->object().SetActive(true);
+                                      });
+}
+
+void QuizzManager::ShowScore() {
+  if (scoreCounter)
+    scoreCounter->SetValue(myScore_);
+  else
+    ShowLabel(scoreText, std::to_string(myScore_));
+}
+
 void QuizzManager::ShowQuestion() {
+  out_.assign(Buttons.size(), false);
   const Data& q = flow_->Current();
   ShowLabel(QuestionHolder, q.question);
   ShowLabel(QuestionThemeHolder, q.questionTheme);
@@ -166,7 +226,10 @@ void QuizzManager::ShowAnswers() {
   for (size_t i = 0; i < Buttons.size(); ++i) {
     Answer_Proprety* b = Buttons[i].Get();
     b->myState = slots[i].myState;
-    b->object().SetActive(slots[i].visible);
+    b->isRightQuestion = slots[i].isRightQuestion;
+    // A button flying out stays shown until it is out of sight.
+    const RotateAnimation* a = AnimationOf(b);
+    b->object().SetActive((slots[i].visible && !out_[i]) || (a && a->flying()));
     SetShapedText(b->answerText.Get(), slots[i].text);
     if (arabic) b->answerText->alignment = ui::TextAnchor::MiddleRight;
   }
@@ -208,6 +271,7 @@ void QuizzManager::Judge(Verdict verdict, int pressed) {
       return;
     case Verdict::Forgiven:
       Colour(pressed, wrongAnswerColor);
+      if (RotateAnimation* a = AnimationOf(Buttons[pressed].Get())) a->DoShake();
       SetActive(SecondChanceFeedback, false);
       StartTask(ForgiveLater(pressed));
       return;
@@ -215,6 +279,7 @@ void QuizzManager::Judge(Verdict verdict, int pressed) {
       for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) {
         if (flow_->Buttons()[i].myState != States::Disabled) Colour(i, neutralAnswerColor);
       }
+      if (RotateAnimation* a = AnimationOf(Buttons[pressed].Get())) a->DoShake();
       Colour(correct, correctAnswerColor);
       Colour(pressed, wrongAnswerColor);
       log::Info("wrong answer");
@@ -231,18 +296,59 @@ void QuizzManager::Judge(Verdict verdict, int pressed) {
 Task<> QuizzManager::ForgiveLater(int button) {
   co_await WaitSeconds{0.5};
   flow_->EndSecondChanceWait();
+  FlyOut(button);
+  StartTask(VibrateNumberOfTimes(3));
   Colour(button, initialAnswerColor);
   if (Sound()) Sound()->PlayWrongAnswerSound();
   ShowAnswers();
 }
 
+void QuizzManager::FlyOut(int i) {
+  if (i < 0 || i >= static_cast<int>(Buttons.size())) return;
+  Answer_Proprety* b = Buttons[i].Get();
+  const States direction = flow_->Buttons()[i].oldState;
+  const int question = flow_->QuizzNumber();
+  auto hide = [self = Ref<QuizzManager>(this), i, question] {
+    if (!self || !self->flow_) return;
+    // Only for the question it was eliminated in; a new question shows every button.
+    if (self->flow_->QuizzNumber() == question && !self->out_.empty()) self->out_[i] = true;
+    self->ShowAnswers();
+  };
+  if (RotateAnimation* a = AnimationOf(b))
+    a->FlyOut(direction, hide);
+  else
+    hide();
+}
+
+Task<> QuizzManager::VibrateNumberOfTimes(int count) {
+  for (int k = 0; k < count; ++k) {
+    SoundManagerBrainko::Vibrate(100, 255);
+    co_await WaitSeconds{0.2};
+  }
+}
+
+Task<> QuizzManager::ShowBorder(bool won, double seconds) {
+  if (!winLoseBorder) co_return;
+  winLoseBorder->color = initialBorderColor_;
+  winLoseBorder->sprite = won ? winBorder : loseBorder;
+  co_await WaitSeconds{seconds};
+  Color clear = initialBorderColor_;
+  clear.a = 0;
+  winLoseBorder->color = clear;
+}
+
 Task<> QuizzManager::NextQuizz(bool hasWon) {
   countdown_.Stop();
+  StartTask(ShowBorder(hasWon, static_cast<double>(animationTimeAfterWin)));
   if (hasWon) {
+    SoundManagerBrainko::Vibrate(300, 255);
+    log::Info("win Vibration");
     const int points = TimeScore(countdown_.remainingTime, scoreMultiplier_);
     myScore_ += points;
     if (Sound()) Sound()->PlayScoreSound();
-    ShowLabel(scoreText, std::to_string(myScore_));
+    ShowScore();
+  } else {
+    StartTask(VibrateNumberOfTimes(3));
   }
   SetActive(screenBlocker, true);
   co_await WaitSeconds{static_cast<double>(animationTimeAfterWin)};
@@ -267,6 +373,7 @@ bool QuizzManager::UsePowerUp(const char* name, Ref<ui::Button>& control) {
   if (!store || !flow_ || flow_->Over() || flow_->Judged()) return false;
   if (!PowerUpOwnership::UseUp(*store, name)) return false;
   if (control) control->SetInteractable(false);
+  SoundManagerBrainko::Vibrate(150, 2);
   if (Sound()) Sound()->PlayPowerupSound();
   return true;
 }
@@ -285,12 +392,13 @@ void QuizzManager::RefreshPowerUpControls() {
 
 void QuizzManager::FiftyFifty() {
   if (!UsePowerUp("Fifty/Fifty", fiftyFiftyButton)) return;
-  flow_->FiftyFifty();
+  for (int i : flow_->FiftyFifty()) FlyOut(i);
   ShowAnswers();
 }
 
 void QuizzManager::ChangeQuestion() {
   if (!UsePowerUp("Change Question", changeQuestionButton)) return;
+  SetActive(ChangeQuestionFeedback, true);
   StartTask(ChangeQuestionTimer());
 }
 
@@ -349,7 +457,13 @@ void QuizzManager::Finish() {
   store->Save();
   if (Sound()) Sound()->PlayWinQuizzSound();
   SetActive(winCanvas, true);
-  ShowLabel(WinScore, std::to_string(r->resultsFigure));
+  if (WinNumberCounter) {
+    // The results count up to the figure.
+    WinNumberCounter->ShowNow(0);
+    WinNumberCounter->SetValue(r->resultsFigure);
+  } else {
+    ShowLabel(WinScore, std::to_string(r->resultsFigure));
+  }
 }
 
 void QuizzManager::QuitQuizz() {

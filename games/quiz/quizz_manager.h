@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/catalogue.h"
+#include "engine/platform/screen_awake.h"
 #include "engine/runtime/component.h"
 #include "engine/runtime/math.h"
 #include "engine/ui/button.h"
@@ -33,6 +34,7 @@
 namespace kivo {
 
 class Answer_Proprety;
+class NumberCounter;
 
 class QuizzManager : public Component {
   KIVO_COMPONENT(QuizzManager)
@@ -52,6 +54,19 @@ class QuizzManager : public Component {
   Ref<Object> TimeBoostFeedback;
   Ref<Object> FreezeTimeFeedback;
   Ref<Object> SecondChanceFeedback;
+  Ref<Object> ChangeQuestionFeedback;
+  // The border that flashes green or red after each verdict, and its two pictures.
+  Ref<ui::Image> winLoseBorder;
+  SpriteRef winBorder;
+  SpriteRef loseBorder;
+  // The animated running score and the results panel's room total (plain labels without).
+  Ref<NumberCounter> scoreCounter;
+  Ref<NumberCounter> WinNumberCounter;
+  // Sound on (pressing it mutes) and sound off (pressing it turns sound back on).
+  Ref<Object> soundOnButton;
+  Ref<Object> soundOffButton;
+  // The partner's logo on the partner level (the room's partnerLogo).
+  Ref<ui::Image> partnerLogo;
   // The use controls of the six power-ups, disabled once used or when not owned.
   Ref<ui::Button> boostTimeButton;
   Ref<ui::Button> doubleScoreButton;
@@ -95,6 +110,15 @@ class QuizzManager : public Component {
     v.Field("TimeBoostFeedback", TimeBoostFeedback);
     v.Field("FreezeTimeFeedback", FreezeTimeFeedback);
     v.Field("SecondChanceFeedback", SecondChanceFeedback);
+    v.Field("ChangeQuestionFeedback", ChangeQuestionFeedback);
+    v.Field("winLoseBorder", winLoseBorder);
+    v.Field("winBorder", winBorder);
+    v.Field("loseBorder", loseBorder);
+    v.Field("scoreCounter", scoreCounter);
+    v.Field("WinNumberCounter", WinNumberCounter);
+    v.Field("soundOnButton", soundOnButton);
+    v.Field("soundOffButton", soundOffButton);
+    v.Field("partnerLogo", partnerLogo);
     v.Field("boostTimeButton", boostTimeButton);
     v.Field("doubleScoreButton", doubleScoreButton);
     v.Field("fiftyFiftyButton", fiftyFiftyButton);
@@ -120,6 +144,8 @@ class QuizzManager : public Component {
     v.Op("DoubleScore", &QuizzManager::DoubleScore);
     v.Op("SecondChance", &QuizzManager::SecondChance);
     v.Op("QuitQuizz", &QuizzManager::QuitQuizz);
+    v.Op("MuteEverything", &QuizzManager::MuteEverything);
+    v.Op("UnMuteEverything", &QuizzManager::UnMuteEverything);
   }
   std::string DidLoadLayout() override;
   void Start() override;
@@ -134,6 +160,8 @@ class QuizzManager : public Component {
   void DoubleScore();
   void SecondChance();
   void QuitQuizz();
+  void MuteEverything();
+  void UnMuteEverything();
 
   // The room being played; the level screen (or the game session) sets it before the quiz opens.
   static inline std::shared_ptr<RoomWithScoreData> currentRoom;
@@ -159,6 +187,13 @@ class QuizzManager : public Component {
   Task<> ForgiveLater(int button);
   Task<> ChangeQuestionTimer();
   Task<> FreezeTime();
+  Task<> ShowBorder(bool won, double seconds);
+  Task<> VibrateNumberOfTimes(int count);
+  // Flies button I out, then hides it for the rest of the question.
+  void FlyOut(int i);
+  void ShowScore();
+  void ShowSoundButtons();
+  void ShowPartnerLogo();
   bool UsePowerUp(const char* name, Ref<ui::Button>& control);
   void RefreshPowerUpControls();
   void Finish();
@@ -175,6 +210,11 @@ class QuizzManager : public Component {
   int scoreMultiplier_ = 1;
   int myquizzNumber_ = 1;
   int fetchesLeft_ = 3;
+  // Buttons flown out in this question: hidden until the next question or Change Question.
+  std::vector<bool> out_;
+  Color initialBorderColor_{1, 1, 1, 1};
+  // A timed question must not be cut by the screen going dark.
+  ScreenAwakeHold awake_;
 };
 
 }  // namespace kivo

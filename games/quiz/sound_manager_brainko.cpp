@@ -1,6 +1,7 @@
 #include "games/quiz/sound_manager_brainko.h"
 
 #include "core/store_keys.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"
@@ -32,6 +33,18 @@ void SoundManagerBrainko::Awake() {
 
 bool SoundManagerBrainko::EffectsOn() {
   return Toggle(keys::kSfxToggle);
+}
+
+bool SoundManagerBrainko::VibrationOn() {
+  return Toggle(keys::kVibrationToggle);
+}
+
+void SoundManagerBrainko::Vibrate(int milliseconds, int amplitude) {
+  if (VibrationOn()) Platform::vibration().Vibrate(milliseconds, amplitude);
+}
+
+void SoundManagerBrainko::ToggleVibration(bool on) {
+  Store(keys::kVibrationToggle, on);
 }
 
 void SoundManagerBrainko::ApplyToggles() {

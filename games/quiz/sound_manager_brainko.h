@@ -47,6 +47,7 @@ class SoundManagerBrainko : public EndsAtSignOut, public SingleInstance<SoundMan
     v.Op("MuteEverything", &SoundManagerBrainko::MuteEverything);
     v.Op("UnMuteEverything", &SoundManagerBrainko::UnMuteEverything);
     v.Op("StopAllSounds", &SoundManagerBrainko::StopAllSounds);
+    v.Op("ToggleVibration", &SoundManagerBrainko::ToggleVibration);
   }
   void Awake() override;
 
@@ -63,8 +64,13 @@ class SoundManagerBrainko : public EndsAtSignOut, public SingleInstance<SoundMan
   void ToggleMusicMixer(bool on);
   void MuteEverything();
   void UnMuteEverything();
+  void ToggleVibration(bool on);
   // Effects are on: "sfxToggle" absent or not 0.
   static bool EffectsOn();
+  // Vibration is on: "vibrationToggle" absent or not 0.
+  static bool VibrationOn();
+  // One pulse through the platform's vibration, unless the player switched it off.
+  static void Vibrate(int milliseconds, int amplitude);
 
  private:
   void Play(const AudioClipRef& clip);

@@ -5,10 +5,26 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/runtime/component.h"
+#include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"
 #include "tests/support/harness.h"
 
 namespace kivo::test {
+
+// A component with a flag and a text, as a game's button might carry.
+class Mark : public Component {
+  KIVO_COMPONENT(Mark)
+ public:
+  bool right = false;
+  std::string label;
+  template <class V>
+  void Fields(V& v) {
+    v.Field("right", right);
+    v.Field("label", label);
+  }
+};
+KIVO_REGISTER_COMPONENT(Mark)
 
 TEST(Script, ParsesStepsAndRefusesBadLines) {
   std::vector<ScriptStep> steps;
@@ -110,6 +126,65 @@ TEST_F(DriverFixture, RunsStepsAcrossFrames) {
   auto j = nlohmann::json::parse(in);
   EXPECT_EQ(j["coins"], 250);
   EXPECT_EQ(j["name"], "Jane Doe");
+}
+
+TEST_F(DriverFixture, TapWhereTapsTheFirstShownObjectWhoseFieldMatches) {
+  auto* canvas = h.world().CreateObject("Canvas");
+  auto* row = h.world().CreateObject("Row", canvas);
+  struct Made {
+    const char* name;
+    bool right;
+    const char* label;
+    bool shown;
+  } made[] = {{"A", false, "Paris", true},
+              {"B", true, "Rome", false},  // hidden: never tapped
+              {"C", true, "New York", true},
+              {"D", true, "Oslo", true}};
+  for (auto& m : made) {
+    auto* o = h.world().CreateObject(m.name, row);
+    auto* mark = o->AddComponent<Mark>();
+    mark->right = m.right;
+    mark->label = m.label;
+    o->SetActive(m.shown);
+  }
+  struct Case {
+    const char* step;
+    const char* tapped;  // nullptr: the step fails
+  } cases[] = {{"tap-where Canvas Mark right true", "Canvas/Row/C"},
+               {"tap-where Canvas Mark label New York", "Canvas/Row/C"},
+               {"tap-where Canvas/Row Mark right false", "Canvas/Row/A"},
+               {"tap-where Canvas Mark label Rome", nullptr},
+               {"tap-where Canvas Other right true", nullptr}};
+  for (auto& c : cases) {
+    tapped.clear();
+    auto d = Make(c.step);
+    auto status = Run(d);
+    if (c.tapped) {
+      EXPECT_EQ(status, Driver::Status::Passed) << c.step << ": " << d.failure();
+      EXPECT_EQ(tapped, (std::vector<std::string>{c.tapped})) << c.step;
+    } else {
+      EXPECT_EQ(status, Driver::Status::Failed) << c.step;
+      EXPECT_TRUE(tapped.empty()) << c.step;
+    }
+  }
+}
+
+TEST_F(DriverFixture, StoreWaitsEndWhenTheKeyChangesOrFailAtTheirBound) {
+  h.world().CreateObject("Canvas");
+  auto d = Make("wait-until-stored report 5\nwait-until-cleared report 5\n");
+  int frames = 0;
+  while (d.Tick() == Driver::Status::Running && frames < 400) {
+    ++frames;
+    if (frames == 10) store->SetString("report", "{}");
+    if (frames == 20) store->SetString("report", "");
+    h.Step(0.05);
+  }
+  ASSERT_EQ(d.status(), Driver::Status::Passed) << d.failure();
+  EXPECT_GE(frames, 20);
+  auto late = Make("wait-until-stored never 1");
+  EXPECT_EQ(Run(late), Driver::Status::Failed);
+  EXPECT_NE(late.failure().find("\"never\" holding a value within"), std::string::npos)
+      << late.failure();
 }
 
 TEST_F(DriverFixture, AFailedStepNamesTheStepTheExpectationAndTheFinding) {

@@ -169,5 +169,34 @@ TEST(RecordingPlatform, TestsSeeWhatWasAskedAndTheDesktopComesBack) {
   EXPECT_EQ(&Platform::browser(), desktopBrowser);
 }
 
+TEST(ScreenAwake, TheDisplayMaySleepAgainOnceTheLastHoldIsGivenBack) {
+  RecordingPlatform platform;
+  {
+    ScreenAwakeHold quiz, platformer;
+    quiz.Take();
+    quiz.Take();  // a second take of one hold changes nothing
+    platformer.Take();
+    EXPECT_EQ(Platform::screenAwake().holds(), 2);
+    quiz.Release();
+    EXPECT_TRUE(Platform::screenAwake().kept());
+  }  // the platformer's hold goes with its owner
+  EXPECT_FALSE(Platform::screenAwake().kept());
+  EXPECT_EQ(platform.screenAwake->switches, (std::vector<bool>{true, false}));
+  Platform::screenAwake().Release();  // nothing held: stays released
+  EXPECT_EQ(Platform::screenAwake().holds(), 0);
+}
+
+TEST(Vibration, TheDesktopSaysOnceThatItHasNoMotor) {
+  LogCapture log;
+  DesktopVibration desktop;
+  desktop.Vibrate(100, 255);
+  desktop.Vibrate(300, 255);
+  EXPECT_EQ(desktop.count(), 2);
+  int lines = 0;
+  for (auto& line : log.Lines())
+    if (line.text.find("no vibration motor") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1);
+}
+
 }  // namespace
 }  // namespace kivo
