@@ -18,6 +18,7 @@
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
 #include "engine/text/localization.h"
+#include "engine/ui/rect_transform.h"
 #include "games/quiz/question_source.h"
 #include "games/quiz/quizz_manager.h"
 
@@ -246,10 +247,40 @@ void LevelManager::FillUserPlaceHolder() {
   SetChildText(*userPlaceHolder, "Rank", std::to_string(me.rank));
   SetChildText(*userPlaceHolder, "Name", me.nickName);
   SetChildText(*userPlaceHolder, "Score", ScoreText(me.score));
-  // Pinned while the player's own row is not among the rows shown.
-  bool shown = false;
-  for (const UserData& row : board.usersData) shown = shown || row.nickName == me.nickName;
-  userPlaceHolder->SetActive(!shown);
+  pinnedFilled_ = true;
+  UpdatePinnedRow();
+}
+
+void LevelManager::Update() {
+  if (pinnedFilled_) UpdatePinnedRow();
+}
+
+// The pinned row stands in for the player's own row while that row is out of view: hidden
+// while at least half of the own row shows inside the list's viewport, shown otherwise (the
+// own row not loaded yet, scrolled away, or the player beyond the pages loaded).
+void LevelManager::UpdatePinnedRow() {
+  if (!userPlaceHolder || !layoutGroup) return;
+  const LeaderBoardData& board = myLeaderboardData();
+  if (!board.currentPlayerData) {
+    userPlaceHolder->SetActive(false);
+    return;
+  }
+  const Object* viewport = layoutGroup->parent();
+  const auto* viewRect = viewport ? viewport->GetComponent<ui::RectTransform>() : nullptr;
+  bool ownRowInView = false;
+  if (viewRect) {
+    const Rect view = viewRect->CanvasRect();
+    for (const auto& child : layoutGroup->children()) {
+      const Object* mine = FindChildByName(*child, "Mine");
+      const auto* rowRect = child->GetComponent<ui::RectTransform>();
+      if (!child->activeSelf() || !mine || !mine->activeSelf() || !rowRect) continue;
+      const Rect row = rowRect->CanvasRect();
+      const Rect seen = ui::Intersect(row, view);
+      ownRowInView = row.height > 0 && seen.height >= row.height / 2 && seen.width > 0;
+      break;
+    }
+  }
+  if (userPlaceHolder->activeSelf() == ownRowInView) userPlaceHolder->SetActive(!ownRowInView);
 }
 
 }  // namespace kivo

@@ -84,6 +84,7 @@ class LevelManager : public PageSource {
     v.Field("catalogueWaitSeconds", catalogueWaitSeconds);
   }
   void Start() override;
+  void Update() override;
 
   double PageWait() const override { return 0.5; }
   bool ShowsLoadingRow() const override { return false; }
@@ -105,8 +106,11 @@ class LevelManager : public PageSource {
   Task<bool> LoadPage(int page, int size);
   void SpawnData();
   void FillUserPlaceHolder();
+  void UpdatePinnedRow();
 
   std::shared_ptr<RoomWithScoreData> room_;
+  // The pinned row holds the player's record; from then on each frame decides if it shows.
+  bool pinnedFilled_ = false;
 };
 
 }  // namespace kivo

@@ -55,8 +55,9 @@ constexpr std::string_view kLeaderboardScene = R"({"roots": [
       {"type": "ScrollRect", "content": "@./Viewport/Content", "viewport": "@./Viewport#RectTransform", "horizontal": false},
       {"type": "PaginationSystem", "myScroll": "@.#ScrollRect", "content": "@./Viewport/Content",
        "isLeaderboard": true, "myLeaderboardManager": "@Levels#LevelManager", "paginationSize": 2}],
-     "children": [{"name": "Viewport", "components": [{"type": "RectTransform"}], "children": [
-       {"name": "Content", "components": [{"type": "RectTransform"}, {"type": "VerticalLayoutGroup"}]}]}]},
+     "children": [{"name": "Viewport", "components": [{"type": "RectTransform", "sizeDelta": [900, 1000]}], "children": [
+       {"name": "Content", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 600]},
+        {"type": "VerticalLayoutGroup"}]}]}]},
     {"name": "Pinned", "prefab": "QuizLeaderRow"}]}]})";
 
 class LevelScreenTest : public ::testing::Test {
@@ -155,7 +156,14 @@ TEST_F(LevelScreenTest, TheLeaderboardPagesFromZeroAndAnEmptyPageEndsPagingKeepi
   h.Frames(2);
   EXPECT_EQ(content->childCount(), 3u);
   EXPECT_EQ(server.RequestsTo(path).back().query, "page=1&size=2");
-  EXPECT_FALSE(h.Find("Canvas/Pinned")->activeSelf());  // the own row is in the list
+  EXPECT_FALSE(h.Find("Canvas/Pinned")->activeSelf());  // the own row is in view
+  // Scrolled out of the viewport, the own row is stood in for by the pinned row again.
+  content->GetComponent<ui::RectTransform>()->anchoredPosition.y = 5000;
+  h.Frames(2);
+  EXPECT_TRUE(h.Find("Canvas/Pinned")->activeSelf());
+  content->GetComponent<ui::RectTransform>()->anchoredPosition.y = 0;
+  h.Frames(2);
+  EXPECT_FALSE(h.Find("Canvas/Pinned")->activeSelf());
 
   server.On("GET", path, {.body = R"({"leaderboard": [], "currentPlayerRank": null})"});
   levels->StartTask(levels->FetchNextPage(*paging));
