@@ -10,10 +10,9 @@
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
-#include "engine/ui/layout_pass.h"
-#include "engine/ui/rect_transform.h"
 #include "rooms/history_detail_holder_behaviour.h"
 #include "rooms/list_request.h"
+#include "rooms/paged_rows.h"
 
 namespace kivo {
 
@@ -62,10 +61,7 @@ void HistoryManager::GetUserHistory() {
 }
 
 Task<> HistoryManager::Fetch() {
-  int page = myPaginationSystem ? myPaginationSystem->pageNumber : 0;
-  int size =
-      myPaginationSystem ? myPaginationSystem->paginationSize : PaginationSystem::kDefaultPageSize;
-  std::string url = Address(endpoints::kHistory, PagingQuery(page, size));
+  std::string url = Address(endpoints::kHistory, CurrentPageQuery(myPaginationSystem.Get()));
   log::Info("History: " + url);
   // Named: GCC 12 destroys temporaries of a co_await expression twice.
   ApiAnswer request = Api::GetDataAsync(url);
@@ -92,18 +88,12 @@ void HistoryManager::HandleCallBackData(std::optional<std::string> response) {
   Show(failedNotice, false);
   Show(emptyNotice, historyElementsCount == 0);
   if (spawnParent) {
-    for (const HistoryDetails& entry : historyList) {
-      Object* row = world().layouts().Instantiate(myObjectToSpawn, spawnParent.Get());
-      if (!row) continue;
-      if (rowHeight_ == 0) rowHeight_ = ui::RectOf(*row).sizeDelta.y;
-      auto* holder = row->GetComponentInChildren<HistoryDetailHolderBehaviour>(true);
-      if (!holder) {
-        log::Error("The history row template has no HistoryDetailHolderBehaviour.");
-        continue;
-      }
-      holder->SetDetails(entry.description, entry.timestamp, entry.kivoCoinAmount,
-                         entry.transactionType);
-    }
+    SpawnRows<HistoryDetailHolderBehaviour>(
+        world(), myObjectToSpawn, *spawnParent, historyList, rowHeight_, "history",
+        [&](HistoryDetailHolderBehaviour& holder, const HistoryDetails& entry) {
+          holder.SetDetails(entry.description, entry.timestamp, entry.kivoCoinAmount,
+                            entry.transactionType);
+        });
     // The rows just built must be reachable too, not only those of the pages before.
     if (!historyList.empty()) AdjustContentHeight(spawnParent.Get());
   }
@@ -111,11 +101,7 @@ void HistoryManager::HandleCallBackData(std::optional<std::string> response) {
 }
 
 void HistoryManager::AdjustContentHeight(Object* content) {
-  if (!content) return;
-  auto& rect = ui::RectOf(*content);
-  rect.sizeDelta = {rect.sizeDelta.x, (rowHeight_ + static_cast<float>(spacingScroll)) *
-                                          static_cast<float>(historyElementsCount)};
-  ui::MarkLayoutDirty(*content);
+  FitContentToRows(content, rowHeight_, spacingScroll, historyElementsCount);
 }
 
 Task<> HistoryManager::FetchNextPage(PaginationSystem&) {

@@ -8,9 +8,8 @@
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
-#include "engine/ui/layout_pass.h"
-#include "engine/ui/rect_transform.h"
 #include "rooms/list_request.h"
+#include "rooms/paged_rows.h"
 #include "rooms/winners_detail_holder_behaviour.h"
 
 namespace kivo {
@@ -48,10 +47,8 @@ void WinnersManager::GetWinners() {
 }
 
 Task<> WinnersManager::Fetch() {
-  int page = myPaginationSystem ? myPaginationSystem->pageNumber : 0;
-  int size =
-      myPaginationSystem ? myPaginationSystem->paginationSize : PaginationSystem::kDefaultPageSize;
-  std::string url = Address(endpoints::kWinners, ListLanguageCode() + PagingQuery(page, size));
+  std::string url =
+      Address(endpoints::kWinners, ListLanguageCode() + CurrentPageQuery(myPaginationSystem.Get()));
   log::Info("Winners: " + url);
   // Named: GCC 12 destroys temporaries of a co_await expression twice.
   ApiAnswer request = Api::GetDataAsync(url);
@@ -82,20 +79,14 @@ void WinnersManager::HandleCallBackData(std::optional<std::string> response) {
   Show(failedNotice, false);
   Show(emptyNotice, historyElementsCount == 0);
   if (spawnParent) {
-    for (const WinnersHistory& w : historyList) {
-      log::Info(w.product.productName + " / " + w.client.score + " / " + w.client.nickname);
-      Object* row = world().layouts().Instantiate(myObjectToSpawn, spawnParent.Get());
-      if (!row) continue;
-      if (rowHeight_ == 0) rowHeight_ = ui::RectOf(*row).sizeDelta.y;
-      auto* holder = row->GetComponentInChildren<WinnersDetailHolderBehaviour>(true);
-      if (!holder) {
-        log::Error("The winner row template has no WinnersDetailHolderBehaviour.");
-        continue;
-      }
-      holder->SetDetails(w.product.productName, w.client.nickname, w.product.itemImage,
-                         w.client.photo, w.gameLogo, jsonReader.Get());
-      holder->SetScore(w.client.score);
-    }
+    SpawnRows<WinnersDetailHolderBehaviour>(
+        world(), myObjectToSpawn, *spawnParent, historyList, rowHeight_, "winner",
+        [&](WinnersDetailHolderBehaviour& holder, const WinnersHistory& w) {
+          log::Info(w.product.productName + " / " + w.client.score + " / " + w.client.nickname);
+          holder.SetDetails(w.product.productName, w.client.nickname, w.product.itemImage,
+                            w.client.photo, w.gameLogo, jsonReader.Get());
+          holder.SetScore(w.client.score);
+        });
     // The rows just built must be reachable too, not only those of the pages before.
     if (!historyList.empty()) AdjustContentHeight(spawnParent.Get());
   }
@@ -104,11 +95,7 @@ void WinnersManager::HandleCallBackData(std::optional<std::string> response) {
 }
 
 void WinnersManager::AdjustContentHeight(Object* content) {
-  if (!content) return;
-  auto& rect = ui::RectOf(*content);
-  rect.sizeDelta = {rect.sizeDelta.x, (rowHeight_ + static_cast<float>(spacingScroll)) *
-                                          static_cast<float>(historyElementsCount)};
-  ui::MarkLayoutDirty(*content);
+  FitContentToRows(content, rowHeight_, spacingScroll, historyElementsCount);
 }
 
 void WinnersManager::PageWanted(PaginationSystem&) {

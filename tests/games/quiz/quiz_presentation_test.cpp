@@ -14,6 +14,7 @@
 #include "games/quiz/power_ups.h"
 #include "games/quiz/quizz_manager.h"
 #include "rooms/money_manager.h"
+#include "tests/games/quiz/quiz_fixture.h"
 #include "tests/support/harness.h"
 
 namespace kivo::test {
@@ -50,44 +51,17 @@ std::string Scene() {
     "fiftyFiftyButton": "@Canvas/Fifty#Button"}]}]})";
 }
 
-std::vector<Data> Set() {
-  std::vector<Data> set;
-  for (int i = 0; i < 11; ++i) {
-    Data d;
-    d.id = "q" + std::to_string(i);
-    d.question = "Question " + std::to_string(i);
-    d.answers = {"right", "w1", "w2", "w3"};
-    d.rightAnswer = "right";
-    set.push_back(d);
-  }
-  return set;
-}
+// The recording platform outlives the screen the harness tears down.
+struct WithRecordingPlatform {
+  RecordingPlatform platform;
+};
 
-class QuizPresentationTest : public ::testing::Test {
+class QuizPresentationTest : public WithRecordingPlatform, public QuizRoomTest {
  protected:
-  QuizPresentationTest() {
-    MoneyManager::ResetRunState();
-    QuizzManager::isSecondChance = false;
-    h.store().SetString(keys::kQuestionsLanguage, "EN");
-    room = std::make_shared<RoomWithScoreData>();
-    room->id = "r1";
-    room->isPlayed = true;
-    room->scoreData = ScoreData{1, 0, 0, 1};
-    QuizzManager::currentRoom = room;
-    GameSession::Begin(*room, ParticipationMethod::KivoCoins);
-    QuizzManager::myLevel = 1;
-    QuizzData::Regular().Store(Set(), QuizzData::LanguageSource("EN"));
+  QuizPresentationTest() : QuizRoomTest(1, ScoreData{1, 0, 0, 1}) {
+    QuizzData::Regular().Store(ElevenQuestions(), QuizzData::LanguageSource("EN"));
   }
-  ~QuizPresentationTest() override {
-    QuizzManager::currentRoom.reset();
-    QuizzData::Regular().Clear();
-  }
-  QuizzManager* Open() {
-    std::string error;
-    EXPECT_NE(h.LoadLayout(Scene(), &error), nullptr) << error;
-    h.Frames(2);
-    return h.Find("Quiz")->GetComponent<QuizzManager>();
-  }
+  QuizzManager* Open() { return OpenQuiz(Scene()); }
   Object* Button(int i) { return h.Find("Canvas/Answers/A" + std::to_string(i)); }
   void Press(QuizzManager* quiz, bool right) {
     int target = quiz->flow()->CorrectButton();
@@ -100,10 +74,6 @@ class QuizPresentationTest : public ::testing::Test {
     h.Frames(1);
   }
   ui::Image* Border() { return h.Find("Canvas/Border")->GetComponent<ui::Image>(); }
-
-  RecordingPlatform platform;
-  Harness h;
-  std::shared_ptr<RoomWithScoreData> room;
 };
 
 }  // namespace

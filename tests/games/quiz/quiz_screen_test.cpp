@@ -8,6 +8,7 @@
 #include "games/quiz/power_ups.h"
 #include "games/quiz/quizz_manager.h"
 #include "rooms/money_manager.h"
+#include "tests/games/quiz/quiz_fixture.h"
 #include "tests/support/harness.h"
 #include "tests/support/scripted_server.h"
 
@@ -47,57 +48,22 @@ constexpr std::string_view kQuizScene = R"({"roots": [
     "winCanvas": "@Canvas/Win", "screenBlocker": "@Canvas/Blocker",
     "fiftyFiftyButton": "@Canvas/Fifty#Button", "doubleScoreButton": "@Canvas/Double#Button"}]}]})";
 
-std::vector<Data> Set() {
-  std::vector<Data> set;
-  for (int i = 0; i < 11; ++i) {
-    Data d;
-    d.id = "q" + std::to_string(i);
-    d.question = "Question " + std::to_string(i);
-    d.answers = {"right", "w1", "w2", "w3"};
-    d.rightAnswer = "right";
-    set.push_back(d);
-  }
-  return set;
-}
-
-class QuizScreenTest : public ::testing::Test {
+class QuizScreenTest : public QuizRoomTest {
  protected:
-  QuizScreenTest() {
-    MoneyManager::ResetRunState();
-    QuizzManager::isSecondChance = false;
-    h.store().SetString(keys::kQuestionsLanguage, "EN");
-    room = std::make_shared<RoomWithScoreData>();
-    room->id = "r1";
-    room->isPlayed = true;
-    room->scoreData = ScoreData{3, 100, 100, 1};
-    QuizzManager::currentRoom = room;
-    GameSession::Begin(*room, ParticipationMethod::KivoCoins);
-    QuizzManager::myLevel = 3;
-  }
-  ~QuizScreenTest() override {
-    QuizzManager::currentRoom.reset();
-    QuizzData::Regular().Clear();
-  }
-  QuizzManager* Open() {
-    std::string error;
-    EXPECT_NE(h.LoadLayout(kQuizScene, &error), nullptr) << error;
-    h.Frames(2);
-    return h.Find("Quiz")->GetComponent<QuizzManager>();
-  }
+  QuizScreenTest() : QuizRoomTest(3, ScoreData{3, 100, 100, 1}) {}
+  QuizzManager* Open() { return OpenQuiz(kQuizScene); }
   void Press(QuizzManager* quiz, bool right) {
     const QuestionFlow* flow = quiz->flow();
     int target = flow->CorrectButton();
     if (!right) target = (target + 1) % 4;
     h.Find("Canvas/A" + std::to_string(target))->GetComponent<ui::Button>()->Press();
   }
-  Harness h;
-  std::shared_ptr<RoomWithScoreData> room;
 };
 
 }  // namespace
 
 TEST_F(QuizScreenTest, TenRightAnswersScoreTheSecondsLeftAndEndWithOneReport) {
-  QuizzData::Regular().Store(Set(), QuizzData::LanguageSource("EN"));
+  QuizzData::Regular().Store(ElevenQuestions(), QuizzData::LanguageSource("EN"));
   QuizzManager* quiz = Open();
   ASSERT_NE(quiz->flow(), nullptr);
   int expected = 0;
@@ -125,7 +91,7 @@ TEST_F(QuizScreenTest, TenRightAnswersScoreTheSecondsLeftAndEndWithOneReport) {
 }
 
 TEST_F(QuizScreenTest, ATimeOutAndAPressInOneFrameJudgeTheQuestionOnce) {
-  QuizzData::Regular().Store(Set(), QuizzData::LanguageSource("EN"));
+  QuizzData::Regular().Store(ElevenQuestions(), QuizzData::LanguageSource("EN"));
   QuizzManager* quiz = Open();
   h.Advance(49.99);
   h.Step(0.05);       // the countdown runs out in this frame...
@@ -139,7 +105,7 @@ TEST_F(QuizScreenTest, OwnedPowerUpsApplyOnceAndUnownedOnesNot) {
   MoneyManager::coins = 100;
   ASSERT_EQ(PowerUpOwnership::Buy(h.store(), "Double Score", 30),
             PowerUpOwnership::BuyResult::Bought);
-  QuizzData::Regular().Store(Set(), QuizzData::LanguageSource("EN"));
+  QuizzData::Regular().Store(ElevenQuestions(), QuizzData::LanguageSource("EN"));
   QuizzManager* quiz = Open();
   EXPECT_FALSE(h.Find("Canvas/Fifty")->GetComponent<ui::Button>()->interactable);
   quiz->FiftyFifty();  // not owned: nothing
@@ -158,12 +124,12 @@ TEST_F(QuizScreenTest, OwnedPowerUpsApplyOnceAndUnownedOnesNot) {
 }
 
 TEST_F(QuizScreenTest, AShortOrForeignSetDoesNotOpenTheQuiz) {
-  std::vector<Data> shortSet = Set();
+  std::vector<Data> shortSet = ElevenQuestions();
   shortSet.pop_back();
   QuizzData::Regular().Store(shortSet, QuizzData::LanguageSource("EN"));
   QuizzManager* quiz = Open();
   EXPECT_TRUE(quiz->flow()->Over());
-  QuizzData::Regular().Store(Set(), QuizzData::LanguageSource("FR"));
+  QuizzData::Regular().Store(ElevenQuestions(), QuizzData::LanguageSource("FR"));
   QuizzManager* other = Open();
   EXPECT_TRUE(other->flow()->Over());
 }
@@ -178,7 +144,7 @@ TEST_F(QuizScreenTest, AQuizOpenedBeforeItsSetArrivedFetchesItAndThenOpens) {
   }
   server.On("GET", "/app/quiz/EN/11", {.body = answer + "]}"});
   // The holder still has another language's set.
-  QuizzData::Regular().Store(Set(), QuizzData::LanguageSource("FR"));
+  QuizzData::Regular().Store(ElevenQuestions(), QuizzData::LanguageSource("FR"));
   QuizzManager* quiz = Open();
   ASSERT_TRUE(h.WaitFor([&] { return !quiz->flow()->Over(); }));
   EXPECT_EQ(quiz->flow()->Current().id, "n0");
