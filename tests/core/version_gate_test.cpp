@@ -108,7 +108,9 @@ TEST_F(VersionGateTest, TheRoutingWaitsForTheGateAndGoesOnWithAnyOtherOutcome) {
     c.answer.hold = true;
     server.On("GET", "/app/version/android", c.answer);
     Open();
-    // The pictures are all there and the answer is held: the gate holds the routing.
+    // Once the pictures are all there (real transfers: waited for by the clock), the held
+    // answer holds the routing however long it takes.
+    ASSERT_TRUE(h.WaitFor([&] { return splash->stage() == SplashScreenManager::Stage::Version; }));
     h.Advance(3);
     EXPECT_EQ(RoutedTo(), "");
     EXPECT_EQ(splash->stage(), SplashScreenManager::Stage::Version);
