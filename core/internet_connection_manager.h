@@ -93,6 +93,10 @@ class InternetConnectionManager : public Component,
   // once otherwise. Says in the log how many results the wipe loses.
   static void FlushThen(std::function<void()> wipe);
 
+  // PANEL is another offline signal (the start-up's "cannot be reached" panel): the
+  // no-connection panel goes and stays away while PANEL lives, so a screen shows one signal.
+  static void OfflineSignalShown(Object* panel);
+
  private:
   Task<> ScoreLoop();
   Task<> ConnectivityLoop();
@@ -103,6 +107,7 @@ class InternetConnectionManager : public Component,
   bool tokenRefused_ = false;
   void ShowPanel(bool shown);
   int sceneListener_ = 0;
+  static inline Ref<Object> otherSignal_;
 };
 
 }  // namespace kivo
