@@ -7,6 +7,7 @@
 //   401, 408, 429, 5xx) and waits 1, 2, 4 ... up to 10 s before the next pass; while the last
 //   connectivity check found no network no pass runs;
 // - the connectivity check every 10 s: shows the no-connection panel in the current screen
+//   (unless another offline signal shows, see OfflineSignalShown)
 //   while the backend cannot be reached, removes it when it can, and replays the coin journal
 //   one entry at a time, in order, re-read from the store at each check;
 // - the permission requests, once, half a second after start.
