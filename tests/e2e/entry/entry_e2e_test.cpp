@@ -144,8 +144,7 @@ TEST_F(EntryEndToEnd, TheNoConnectionPanelShowsWhenTheBackendCannotBeReached) {
 
 TEST_F(EntryEndToEnd, ASignedInStartWithoutTheBackendShowsOneOfflineSignal) {
   fs::path data = SignedInDataDir("data-unreachable");
-  // The unreachable panel stays alone through more than one connectivity check (every 10 s); once
-  // the player closes it, the no-connection panel takes over.
+  // The unreachable panel stays alone through more than one connectivity check (every 10 s).
   std::string s = "wait-until-scene Auth 60\nwait-until-visible StartUnreachablePanel/Card 10\n";
   s += "wait 12\nexpect-visible StartUnreachablePanel/Card\nexpect-hidden NoInternetPanel/Card\n";
   s += "screenshot " + (shots_ / "entry_EN_unreachable.png").string() + "\n";
