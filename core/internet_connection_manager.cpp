@@ -179,9 +179,15 @@ void InternetConnectionManager::CheckInternetConnection() {
   StartTask(RunReplay());
 }
 
+void InternetConnectionManager::OfflineSignalShown(Object* panel) {
+  otherSignal_.Reset(panel);
+  if (instance) instance->ShowPanel(false);
+}
+
 void InternetConnectionManager::ShowPanel(bool shown) {
   if (shown) {
     if (noInternetPanel.Empty() || spawned) return;
+    if (Object* other = otherSignal_.Get(); other && !other->IsDestroying()) return;
     Object* panel = world().layouts().Instantiate(noInternetPanel, nullptr);
     if (!panel) return;
     spawnedPanel.Reset(panel);

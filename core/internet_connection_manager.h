@@ -7,6 +7,7 @@
 //   401, 408, 429, 5xx) and waits 1, 2, 4 ... up to 10 s before the next pass; while the last
 //   connectivity check found no network no pass runs;
 // - the connectivity check every 10 s: shows the no-connection panel in the current screen
+//   (unless another offline signal shows, see OfflineSignalShown)
 //   while the backend cannot be reached, removes it when it can, and replays the coin journal
 //   one entry at a time, in order, re-read from the store at each check;
 // - the permission requests, once, half a second after start.
@@ -93,6 +94,10 @@ class InternetConnectionManager : public Component,
   // once otherwise. Says in the log how many results the wipe loses.
   static void FlushThen(std::function<void()> wipe);
 
+  // PANEL is another offline signal (the start-up's "cannot be reached" panel): the
+  // no-connection panel goes and stays away while PANEL lives, so a screen shows one signal.
+  static void OfflineSignalShown(Object* panel);
+
  private:
   Task<> ScoreLoop();
   Task<> ConnectivityLoop();
@@ -103,6 +108,7 @@ class InternetConnectionManager : public Component,
   bool tokenRefused_ = false;
   void ShowPanel(bool shown);
   int sceneListener_ = 0;
+  static inline Ref<Object> otherSignal_;
 };
 
 }  // namespace kivo

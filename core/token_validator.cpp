@@ -2,6 +2,7 @@
 
 #include "core/api.h"
 #include "core/endpoints.h"
+#include "core/internet_connection_manager.h"
 #include "core/scene_names.h"
 #include "core/sign_out.h"
 #include "core/store_keys.h"
@@ -37,7 +38,9 @@ void TokenValidator::OnSceneLoaded(const std::string& name) {
   }
   if (showUnreachableOnAuth_ && name == scenes::kAuth) {
     showUnreachableOnAuth_ = false;
-    if (!unreachablePanel.Empty()) world().layouts().Instantiate(unreachablePanel, nullptr);
+    if (unreachablePanel.Empty()) return;
+    if (Object* panel = world().layouts().Instantiate(unreachablePanel, nullptr))
+      InternetConnectionManager::OfflineSignalShown(panel);
   }
 }
 

@@ -337,10 +337,22 @@ std::string RenderPicture(const PictureSpec& want) {
     return c.Png();
   }
   if (k == "partner") {
-    Canvas c(300, 300);
-    c.Background(kWhite, {236, 240, 241}, 2);
-    DrawPartnerMark(c, want.label, 150, 125, 95);
-    font.Centred(c, want.label, 150, 272, 30, 280, kInk);
+    // A wide logo, the mark beside the name on one line: cards show it about 100 units high,
+    // where a name drawn under a square mark would be a few pixels tall.
+    const int w = kPartnerLogoWidth, h = kPartnerLogoHeight;
+    Canvas c(w, h);
+    Rgb col = PaletteColour(want.label);
+    c.Rect(0, 0, w - 1, h - 1, Mix(col, kWhite, 0.88), h / 2.0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double cx = std::clamp<double>(x, h / 2.0, w - h / 2.0);
+        if (std::hypot(x - cx, y - h / 2.0) > h / 2.0) c.Transparent(x, y);
+      }
+    DrawPartnerMark(c, want.label, h / 2.0, h / 2.0, h * 0.42);
+    double left = h * 1.04, room = w - left - h * 0.3, px = h * 0.62;
+    const std::string name = text::ArabicFixer::Fix(want.label, true);
+    while (px > 8 && font.Width(name, px) > room) px *= 0.96;
+    font.Draw(c, name, left, h / 2.0 + px * 0.36, px, Mix(col, kShadow, 0.45));
     return c.Png();
   }
   if (k == "token") {

@@ -19,6 +19,10 @@ struct PictureSpec {
   std::string extra;  // kind-specific: icon, colour seed, slot
 };
 
+// A partner logo's size in pixels: wide, so that the name reads where a card shows the logo.
+inline constexpr int kPartnerLogoWidth = 700;
+inline constexpr int kPartnerLogoHeight = 120;
+
 // PNG bytes of the picture described.
 std::string RenderPicture(const PictureSpec& want);
 

@@ -443,12 +443,13 @@ void Seed(Context& ctx) {
       Picture(ctx, name, "billboard", p.name, slot);
       billboards[slot] = json::array({name});
     }
-    Picture(ctx, "partner_" + key, "partner", p.name);
+    // Named after the wide logo: a cache that holds the older square picture keeps it by name.
+    Picture(ctx, "partnerlogo_" + key, "partner", p.name);
     Picture(ctx, "bonus_" + key, "bonus", p.name);
     ctx.db.Exec(
         "INSERT INTO partners (id, name, logo, link, bonus_picture, billboards) VALUES (?, ?, ?, "
         "?, ?, ?)",
-        {p.id, p.name, "partner_" + key, "https://example.com/" + key, "bonus_" + key,
+        {p.id, p.name, "partnerlogo_" + key, "https://example.com/" + key, "bonus_" + key,
          billboards.dump()});
   }
 

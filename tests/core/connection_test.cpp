@@ -306,4 +306,26 @@ TEST(TcpReachabilityTest, FollowsWhetherTheBackendTakesConnections) {
   EXPECT_FALSE(probe.IsReachable());
 }
 
+TEST_F(ConnectionTest, AnotherOfflineSignalKeepsTheNoConnectionPanelAway) {
+  platform.reachability->reachable = false;
+  InternetConnectionManager& m = Start();
+  m.CheckInternetConnection();
+  ASSERT_TRUE(InternetConnectionManager::spawned);
+  // The other signal replaces the panel already shown, and later checks leave it alone.
+  std::string error;
+  Object* other = h.LoadLayout(R"({"roots": [{"name": "Unreachable"}]})", &error);
+  ASSERT_NE(other, nullptr) << error;
+  InternetConnectionManager::OfflineSignalShown(other);
+  h.Frames(1);
+  EXPECT_FALSE(InternetConnectionManager::spawned);
+  EXPECT_EQ(h.world().Find("NoInternetPanel"), nullptr);
+  m.CheckInternetConnection();
+  EXPECT_FALSE(InternetConnectionManager::spawned);
+  // Once it is closed, the next check shows the panel again.
+  h.world().Destroy(other);
+  h.Frames(1);
+  m.CheckInternetConnection();
+  EXPECT_TRUE(InternetConnectionManager::spawned);
+}
+
 }  // namespace kivo::test

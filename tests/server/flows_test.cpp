@@ -2,6 +2,7 @@
 // gateway and identity provider stand-ins, and fault rules.
 #include <sodium.h>
 
+#include "server/pictures.h"
 #include "tests/server/server_fixture.h"
 
 namespace kivo::server::testing {
@@ -391,6 +392,24 @@ TEST_F(ServerTest, ResetReseedsAndKeepsTheSettings) {
   EXPECT_EQ(Get("/app/client", token).status, 401);
   EXPECT_EQ(Get("/app/client", SignIn(kDemo)).Json()["balancePoint"], 1000);
   EXPECT_EQ(Get("/dev/settings").Json()["gatewayApiKey"], key);
+}
+
+TEST_F(ServerTest, ARoomsPartnerLogoIsTheWideLogo) {
+  // A card shows the logo about 100 units high: the name stands beside the mark, not under it.
+  std::string token = SignIn(kDemo);
+  std::string url = Get("/app/room/new/EN?page=0&size=1", token).Json()[0]["partnerLogo"];
+  ASSERT_NE(url.find("/media/"), std::string::npos) << url;
+  Answer png = Get(url.substr(url.find("/media/")), token);
+  ASSERT_EQ(png.status, 200);
+  ASSERT_GT(png.body.size(), 24u);
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(png.body[at + k]);
+    return v;
+  };
+  EXPECT_EQ(png.body.substr(12, 4), "IHDR");
+  EXPECT_EQ(be32(16), static_cast<uint32_t>(kPartnerLogoWidth));
+  EXPECT_EQ(be32(20), static_cast<uint32_t>(kPartnerLogoHeight));
 }
 
 }  // namespace

@@ -142,5 +142,15 @@ TEST_F(EntryEndToEnd, TheNoConnectionPanelShowsWhenTheBackendCannotBeReached) {
   }
 }
 
+TEST_F(EntryEndToEnd, ASignedInStartWithoutTheBackendShowsOneOfflineSignal) {
+  fs::path data = SignedInDataDir("data-unreachable");
+  // The unreachable panel stays alone through more than one connectivity check (every 10 s).
+  std::string s = "wait-until-scene Auth 60\nwait-until-visible StartUnreachablePanel/Card 10\n";
+  s += "wait 12\nexpect-visible StartUnreachablePanel/Card\nexpect-hidden NoInternetPanel/Card\n";
+  s += "screenshot " + (shots_ / "entry_EN_unreachable.png").string() + "\n";
+  std::string output;
+  EXPECT_EQ(RunApp(data, "EN", s, "http://127.0.0.1:9", output), 0) << Tail(output);
+}
+
 }  // namespace
 }  // namespace kivo::test
