@@ -68,7 +68,9 @@ TEST_F(AdsTest, ThePicturesJoinTheCarouselWhenTheyArriveAndRotate) {
       {.body = "[\"" + server.Url("/media/ad1.png") + "\", \"" + server.Url("/media/ad2.png") +
                "\", \"" + server.Url("/media/ad3.png") + "\"]"});
   Open();
-  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 2; }));
+  // Waited for with the game clock still: the rotation below counts from the start, however
+  // long the transfers take on a busy machine.
+  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 2; }, 30, 0));
   EXPECT_EQ(server.RequestsTo("/app/ads/3").at(0).Header("Authorization"), "Bearer kv1_t");
   // Three elements in answer order; the one still on its way is not shown.
   ASSERT_EQ(Elements().size(), 3u);
@@ -80,7 +82,7 @@ TEST_F(AdsTest, ThePicturesJoinTheCarouselWhenTheyArriveAndRotate) {
   EXPECT_EQ(Visible(), 1);
 
   server.Release();
-  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 3; }));
+  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 3; }, 30, 0));
   h.Advance(4);
   EXPECT_EQ(carousel->Shown(), Elements()[0]);
   h.Advance(4);
