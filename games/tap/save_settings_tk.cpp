@@ -1,8 +1,8 @@
 #include "games/tap/save_settings_tk.h"
 
-#include "core/store_keys.h"
 #include <string>
 
+#include "core/store_keys.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"

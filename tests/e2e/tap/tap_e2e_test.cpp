@@ -169,12 +169,12 @@ TEST_F(TapEndToEnd, TheCalendarPaysOncePerServerDay) {
 TEST_F(TapEndToEnd, TheSettingsPanelKeepsTheSoundSwitchesAcrossRuns) {
   auto data = SignedInDataDir("settings");
   const std::string panel = "TikkoScreen/Settings";
-  std::string off = Line("wait 3") + Line("tap TikkoScreen/SettingsButton") + Line("wait 1") +
-                    Line("expect-log Settings restored: musicToggle on") +
-                    Line("screenshot " + Shot("tikko_settings_en")) +
-                    Line("tap " + panel + "/Card/Music") + Line("tap " + panel + "/Card/Vibration") +
-                    Line("tap " + panel + "/Card/Close") + Line("wait 1") +
-                    Line("expect-hidden " + panel);
+  std::string off =
+      Line("wait 3") + Line("tap TikkoScreen/SettingsButton") + Line("wait 1") +
+      Line("expect-log Settings restored: musicToggle on") +
+      Line("screenshot " + Shot("tikko_settings_en")) + Line("tap " + panel + "/Card/Music") +
+      Line("tap " + panel + "/Card/Vibration") + Line("tap " + panel + "/Card/Close") +
+      Line("wait 1") + Line("expect-hidden " + panel);
   ASSERT_EQ(RunApp(data, "EN", off, out_, "Tikko"), 0) << Tail(out_);
   std::string again = Line("wait 3") + Line("tap TikkoScreen/SettingsButton") + Line("wait 1") +
                       Line("expect-log musicToggle off sfxToggle on vibrationToggle off") +
