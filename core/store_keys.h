@@ -75,6 +75,8 @@ inline constexpr StoreKey kYoyoCollected{"yoyoCollected", Integer, "platformer"}
 inline constexpr StoreKey kGemsCollected{"gemsCollected", Integer, "platformer"};
 // Tap game.
 inline constexpr StoreKey kTotalEntries{"totalEntries", Integer, "tap game"};
+// The room whose total "totalEntries" holds: a total is used only for the room it was written for.
+inline constexpr StoreKey kTotalEntriesRoom{"totalEntriesRoom", Text, "tap game"};
 inline constexpr StoreKey kDay1{"day_1", Integer, "tap game daily rewards"};
 inline constexpr StoreKey kDay2{"day_2", Integer, "tap game daily rewards"};
 inline constexpr StoreKey kDay3{"day_3", Integer, "tap game daily rewards"};
@@ -132,6 +134,7 @@ inline constexpr std::array kAll = {kToken,
                                     kYoyoCollected,
                                     kGemsCollected,
                                     kTotalEntries,
+                                    kTotalEntriesRoom,
                                     kDay1,
                                     kDay2,
                                     kDay3,

@@ -1,22 +1,23 @@
-// The daily-reward calendar: 28 days of coins, one claim per server day (the server's clock,
+// The daily-reward calendar: 28 days of coins (the designer's daily_rewards.json, which the
+// calendar screen reads too), one claim per server day (the server's clock,
 // which /dev/clock moves), credited here and entered in the player's history. A missed day does
 // not set the calendar back; the claim after day 28 starts again at day 1.
-#include <array>
-
 #include "server/context.h"
+#include "server/tables.h"
 
 namespace kivo::server {
 
 namespace {
 
-constexpr int kDays = 28;
+constexpr int kDays = kDailyRewardDays;
 constexpr int64_t kDaySeconds = 24 * 3600;
-// The first week climbs; every later day pays 100.
-constexpr std::array<long long, 7> kFirstWeek{3, 5, 10, 16, 25, 45, 100};
-constexpr long long kLaterDay = 100;
 
-long long Amount(int day) {
-  return day >= 1 && day <= 7 ? kFirstWeek[static_cast<size_t>(day - 1)] : kLaterDay;
+long long Amount(const Context& ctx, int day) {
+  if (!ctx.tables) return 0;
+  const std::vector<long long>& amounts = ctx.tables->dailyRewards;
+  return day >= 1 && static_cast<size_t>(day) <= amounts.size()
+             ? amounts[static_cast<size_t>(day - 1)]
+             : 0;
 }
 
 void EnsureTable(Context& ctx) {
@@ -54,7 +55,7 @@ State Read(Context& ctx, const std::string& clientId) {
 
 json StateJson(Context& ctx, const State& s) {
   json amounts = json::array();
-  for (int d = 1; d <= kDays; ++d) amounts.push_back(Amount(d));
+  for (int d = 1; d <= kDays; ++d) amounts.push_back(Amount(ctx, d));
   bool claimable = s.lastClaimDay != Today(ctx);
   return {{"day", s.nextDay},
           {"week", (s.nextDay - 1) / 7 + 1},
@@ -75,7 +76,7 @@ Reply Claim(Context& ctx, Request& req) {
   const int64_t today = Today(ctx);
   if (s.lastClaimDay == today) return Error(409, "Today's reward was claimed already");
   const int day = s.nextDay;
-  const long long amount = Amount(day);
+  const long long amount = Amount(ctx, day);
   if (!ctx.db.One("SELECT 1 FROM clients WHERE id = ?", {req.clientId}))
     return Error(404, "Unknown client");
   ctx.db.Exec("UPDATE clients SET balance_point = balance_point + ? WHERE id = ?",

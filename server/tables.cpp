@@ -159,6 +159,25 @@ std::optional<Tables> ParseTables(const std::string& conversions, const std::str
   return tables;
 }
 
+std::optional<std::vector<long long>> ParseDailyRewards(const std::string& text,
+                                                        std::string& error) {
+  json v = json::parse(text, nullptr, false);
+  auto a = v.is_object() ? v.find("amounts") : v.end();
+  if (a == v.end() || !a->is_array() || a->size() != kDailyRewardDays) {
+    error = "daily_rewards.json: amounts must list " + std::to_string(kDailyRewardDays) + " days";
+    return std::nullopt;
+  }
+  std::vector<long long> amounts;
+  for (const json& n : *a) {
+    if (!n.is_number_integer() || n.get<long long>() < 0) {
+      error = "daily_rewards.json: every amount is a whole number of coins, 0 or more";
+      return std::nullopt;
+    }
+    amounts.push_back(n.get<long long>());
+  }
+  return amounts;
+}
+
 std::optional<Tables> LoadTables(const std::string& dir, std::string& error) {
   std::string texts[4];
   const char* names[4] = {"conversion_packs.json", "coin_packs.json", "wheel.json", "scratch.json"};
@@ -168,6 +187,14 @@ std::optional<Tables> LoadTables(const std::string& dir, std::string& error) {
     texts[i] = std::move(*text);
   }
   auto tables = ParseTables(texts[0], texts[1], texts[2], texts[3], error);
+  if (tables) {
+    auto daily = ReadFile(dir + "/daily_rewards.json", error);
+    auto amounts = daily ? ParseDailyRewards(*daily, error) : std::nullopt;
+    if (amounts)
+      tables->dailyRewards = std::move(*amounts);
+    else
+      tables.reset();
+  }
   if (!tables) error += " (" + dir + ")";
   return tables;
 }

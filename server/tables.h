@@ -37,13 +37,20 @@ struct Tables {
   std::vector<ConversionPack> conversions;
   std::vector<CoinPack> coinPacks;
   std::vector<MiniGame> miniGames;  // the wheel first, then the scratch cards
+  // The coins of the daily-reward calendar's 28 days (daily_rewards.json), day 1 first.
+  std::vector<long long> dailyRewards;
 
   const ConversionPack* Conversion(long long tickets, long long coins) const;
   const CoinPack* CoinPackAt(long long millimes) const;
   const MiniGame* Game(const std::string& name) const;
 };
 
-// Reads and checks the four files of `dir`; on failure says why in `error`.
+inline constexpr int kDailyRewardDays = 28;
+// The calendar's amounts from the text of daily_rewards.json: 28 whole amounts, none negative.
+std::optional<std::vector<long long>> ParseDailyRewards(const std::string& text,
+                                                        std::string& error);
+
+// Reads and checks the five files of `dir`; on failure says why in `error`.
 std::optional<Tables> LoadTables(const std::string& dir, std::string& error);
 // The same checks on tables already read (file contents as text), for tests.
 std::optional<Tables> ParseTables(const std::string& conversions, const std::string& coinPacks,

@@ -18,6 +18,8 @@ namespace kivo {
 KIVO_REGISTER_COMPONENT(ButtonManagerTikko)
 
 namespace {
+// How long a payout vibrates.
+constexpr int kPayPulseMs = 100;
 RandomStream& DrawStream() {
   return GameRandom::Shared().Stream("tap multiplier");
 }
@@ -141,6 +143,8 @@ void ButtonManagerTikko::Execute() {
   } else {
     entriesManager->RandomEntry();
   }
+  // The player feels the payout, as in the other games.
+  TKAudioManager2::Vibrate(kPayPulseMs, 255);
   if (rest) rest->StartTimer();
 }
 
@@ -174,6 +178,7 @@ Task<> ButtonManagerTikko::DeactivateAfterDelay(float delay) {
   const int taps = counter;
   counter = 0;
   entriesManager->TapTapEntry(taps);
+  TKAudioManager2::Vibrate(kPayPulseMs, 255);
   log::Info("Action deactivated.");
 }
 

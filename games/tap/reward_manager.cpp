@@ -1,6 +1,8 @@
 #include "games/tap/reward_manager.h"
 
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "core/api.h"
 #include "core/counter.h"
@@ -11,6 +13,7 @@
 #include "engine/runtime/log.h"
 #include "engine/runtime/object.h"
 #include "engine/runtime/registry.h"
+#include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
 #include "rooms/money_manager.h"
 
@@ -42,7 +45,24 @@ std::string RewardManager::DidLoadLayout() {
 }
 
 void RewardManager::Start() {
+  amounts_ = LoadAmounts(world().assetsDir());
   Refresh();
+}
+
+std::optional<std::vector<long long>> RewardManager::LoadAmounts(const std::string& assetsDir) {
+  const std::string path = assetsDir + "/data/daily_rewards.json";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  auto v = nlohmann::json::parse(text.str(), nullptr, false);
+  auto a = v.is_object() ? v.find("amounts") : v.end();
+  if (a == v.end() || !a->is_array() || a->size() != kDays) {
+    log::Warning("The daily-reward amounts did not read: " + path);
+    return std::nullopt;
+  }
+  std::vector<long long> amounts;
+  for (const auto& n : *a) amounts.push_back(n.is_number_integer() ? n.get<long long>() : 0);
+  return amounts;
 }
 
 void RewardManager::Refresh() {
@@ -124,7 +144,9 @@ RewardManager::Week RewardManager::WeekOf(const CalendarState& state) {
   return w;
 }
 
-void RewardManager::Show(const CalendarState& state) {
+void RewardManager::Show(const CalendarState& shown) {
+  CalendarState state = shown;
+  if (amounts_) state.amounts = *amounts_;
   state_ = state;
   const Week w = WeekOf(state);
   if (weekText) weekText->SetText(std::to_string(w.week));

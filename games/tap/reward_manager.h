@@ -1,8 +1,9 @@
 #pragma once
 // The daily-reward calendar (`RewardManager`) on the "nn" screen: 28 days of coins kept by the
 // backend, shown a week at a time with a marker per day (claimed, claimable today, not yet). The
-// backend decides the day, pays the coins and refuses a second claim on the same server day; the
-// coins shown come from its answer. A claim is one request per tap.
+// backend decides the day, pays the coins and refuses a second claim on the same server day. The
+// amounts shown are the designer's data/daily_rewards.json, the file the backend pays from (its
+// answer's amounts when the file does not read). A claim is one request per tap.
 //
 // Layout: {"type": "RewardManager", "days": ["@.../Day1", ... seven day objects],
 //          "weekText": "@.../Week#Label", "claimButton": "@.../Claim#Button"}
@@ -62,6 +63,8 @@ class RewardManager : public Component {
   // The week to show: the one of the day to claim, or, once today's claim is made, the one of
   // the day just claimed (so its marker shows the claim).
   static Week WeekOf(const CalendarState& state);
+  // The 28 amounts of data/daily_rewards.json under ASSETSDIR, or none (logged).
+  static std::optional<std::vector<long long>> LoadAmounts(const std::string& assetsDir);
   void Show(const CalendarState& state);
   const std::optional<CalendarState>& state() const { return state_; }
 
@@ -69,6 +72,7 @@ class RewardManager : public Component {
   Task<> Load();
   Task<> SendClaim();
   std::optional<CalendarState> state_;
+  std::optional<std::vector<long long>> amounts_;
 };
 
 }  // namespace kivo

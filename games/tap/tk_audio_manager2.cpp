@@ -2,6 +2,7 @@
 
 #include "core/scene_names.h"
 #include "core/store_keys.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/store/local_store.h"
@@ -22,6 +23,10 @@ void Store(std::string_view key, bool on) {
 bool TKAudioManager2::SwitchOn(std::string_view key) {
   LocalStore* store = LocalStore::Current();
   return !store || !store->HasKey(key) || store->GetInt(key) != 0;
+}
+
+void TKAudioManager2::Vibrate(int milliseconds, int amplitude) {
+  if (SwitchOn(keys::kVibrationToggle)) Platform::vibration().Vibrate(milliseconds, amplitude);
 }
 
 void TKAudioManager2::Awake() {

@@ -64,10 +64,13 @@ class TKAudioManager2 : public EndsAtSignOut, public SingleInstance<TKAudioManag
   void ToggleVibration();
   // A switch is on when its key is absent or not 0.
   static bool SwitchOn(std::string_view key);
+  // One pulse of the device's vibration, unless the player switched vibration off.
+  static void Vibrate(int milliseconds, int amplitude);
+  // The channels' volumes and the vibration follow the stored switches.
+  void ApplySwitches();
 
  private:
   const sound* Find(const std::vector<sound>& list, const std::string& name) const;
-  void ApplySwitches();
   bool themePlaying_ = false;
 };
 

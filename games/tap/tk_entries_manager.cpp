@@ -14,12 +14,6 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(TKEntriesManager)
 
-namespace {
-// The room whose total "totalEntries" holds: the product's key is one for every room, so a
-// value is used only for the room it was written for.
-constexpr const char* kTotalEntriesRoom = "totalEntriesRoom";
-}  // namespace
-
 RandomStream& TKEntriesManager::Random() {
   return GameRandom::Shared().Stream("tap entries");
 }
@@ -30,7 +24,7 @@ void TKEntriesManager::Start() {
   roomId = GameSession::RoomId();
   log::Info("Client Id = " + clientId);
   MoneyManager::UpdateMoney();
-  if (store && !roomId.empty() && store->GetString(kTotalEntriesRoom) == roomId)
+  if (store && !roomId.empty() && store->GetString(keys::kTotalEntriesRoom) == roomId)
     backendTotal_ = store->GetInt(keys::kTotalEntries);
   lastQueued_ = QueuedEntries();
   Refresh();
@@ -107,7 +101,7 @@ void TKEntriesManager::SetBackendTotal(const std::string& room, long long total)
   lastQueued_ = QueuedEntries();
   if (LocalStore* store = LocalStore::Current()) {
     store->SetInt(keys::kTotalEntries, static_cast<int>(total));
-    store->SetString(kTotalEntriesRoom, room);
+    store->SetString(keys::kTotalEntriesRoom, room);
     store->Save();
   }
   Refresh();

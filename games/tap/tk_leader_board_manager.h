@@ -34,6 +34,8 @@ class TKLeaderBoardManager : public Component {
   Ref<Object> userPlaceHolder;
   Ref<TimerProduct> myLeaderBoardCanvas;
   Ref<TKEntriesManager> entriesManager;
+  // The player's nickname, read from the store each time the list loads.
+  std::string nickname;
 
   template <class V>
   void Fields(V& v) {
@@ -49,18 +51,17 @@ class TKLeaderBoardManager : public Component {
 
   void UpdateLeaderboardDisplay();
   // Reads one answer into BOARD: false (the list unchanged) when it is not an array of rows.
-  // The row of NICKNAME takes at least OWNTOTAL as its score, then the list is re-ranked.
+  // The row of PLAYER takes at least OWNTOTAL as its score, then the list is re-ranked.
   static bool ParseLeadeaBoardData(LeaderBoardData& board, std::string_view response,
-                                   std::string_view nickname, long long ownTotal);
+                                   std::string_view player, long long ownTotal);
   // The player's row takes at least OWNTOTAL and the list is re-ranked; false when the player
   // has no row.
-  static bool RaiseOwnRow(LeaderBoardData& board, std::string_view nickname, long long ownTotal);
+  static bool RaiseOwnRow(LeaderBoardData& board, std::string_view player, long long ownTotal);
   void SpawnData();
   void FillUserPlaceHolder();
 
  private:
   Task<> Load();
-  std::string nickname_;
   bool loading_ = false;
   long long shownTotal_ = -1;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "server/tables.h"
 #include "tests/server/server_fixture.h"
 
 namespace kivo::server::testing {
@@ -33,6 +34,28 @@ TEST_F(ServerTest, DailyRewardsPayEachCalendarDayOncePerServerDayAndWrapAfterDay
   // Each claim is in the player's history.
   EXPECT_NE(Get("/app/historic?page=0&size=50", token).body.find("Daily reward, day 28"),
             std::string::npos);
+}
+
+TEST(DailyRewardAmounts, TheDesignerFileMustListTwentyEightWholeAmounts) {
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  auto days = [](int n, const std::string& value) {
+    std::string list;
+    for (int i = 0; i < n; ++i) list += (i ? "," : "") + value;
+    return R"({"amounts": [)" + list + "]}";
+  };
+  const Case cases[] = {{days(28, "7"), true},   {days(27, "7"), false},   {days(29, "7"), false},
+                        {days(28, "-1"), false}, {days(28, "2.5"), false}, {"[]", false},
+                        {"not json", false}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(ParseDailyRewards(c.text, error).has_value(), c.reads) << c.text;
+    if (!c.reads) {
+      EXPECT_NE(error.find("daily_rewards.json"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace kivo::server::testing

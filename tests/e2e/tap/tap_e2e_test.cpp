@@ -166,5 +166,21 @@ TEST_F(TapEndToEnd, TheCalendarPaysOncePerServerDay) {
   EXPECT_EQ(RunApp(data, "EN", english, out_, "nn"), 0) << Tail(out_);
 }
 
+TEST_F(TapEndToEnd, TheSettingsPanelKeepsTheSoundSwitchesAcrossRuns) {
+  auto data = SignedInDataDir("settings");
+  const std::string panel = "TikkoScreen/Settings";
+  std::string off =
+      Line("wait 3") + Line("tap TikkoScreen/SettingsButton") + Line("wait 1") +
+      Line("expect-log Settings restored: musicToggle on") +
+      Line("screenshot " + Shot("tikko_settings_en")) + Line("tap " + panel + "/Card/Music") +
+      Line("tap " + panel + "/Card/Vibration") + Line("tap " + panel + "/Card/Close") +
+      Line("wait 1") + Line("expect-hidden " + panel);
+  ASSERT_EQ(RunApp(data, "EN", off, out_, "Tikko"), 0) << Tail(out_);
+  std::string again = Line("wait 3") + Line("tap TikkoScreen/SettingsButton") + Line("wait 1") +
+                      Line("expect-log musicToggle off sfxToggle on vibrationToggle off") +
+                      Line("screenshot " + Shot("tikko_settings_ar"));
+  EXPECT_EQ(RunApp(data, "AR", again, out_, "Tikko"), 0) << Tail(out_);
+}
+
 }  // namespace
 }  // namespace kivo::test

@@ -2,6 +2,7 @@
 
 #include "core/game_session.h"
 #include "core/offline_queues.h"
+#include "engine/platform/recording_platform.h"
 #include "engine/runtime/random.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -139,6 +140,21 @@ TEST_F(MachineTest, PlainDoubledAndMultipliedExecutionsQueueTheirReportsAndRest)
   EXPECT_EQ(queued[2] % times, 0);
   EXPECT_TRUE(queued[2] / times >= 50 && queued[2] / times <= 60);
   EXPECT_EQ(Text("Total"), std::to_string(queued[0] + queued[1] + queued[2]));
+}
+
+TEST_F(MachineTest, APayoutVibratesUnlessVibrationIsSwitchedOff) {
+  RecordingPlatform platform;
+  Open();
+  Control("Execute")->Press();
+  EXPECT_EQ(platform.vibration->count, 1);
+  h.Frames(1);
+  Control("Skip")->Press();
+  h.Frames(1);
+  h.store().SetInt("vibrationToggle", 0);
+  Control("Execute")->Press();
+  h.Frames(1);
+  EXPECT_EQ(QueuedEntries("tap-1").size(), 2u);
+  EXPECT_EQ(platform.vibration->count, 1);
 }
 
 TEST_F(MachineTest, ASpreeCountsCappedTapsAndPaysThemWithAFreshBase) {
