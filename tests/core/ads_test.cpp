@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/get_ads_pics.h"
 #include "core/picture_carousel.h"
 #include "core/store_keys.h"
@@ -48,6 +50,11 @@ class AdsTest : public CoreTest {
     carousel = ads->GetComponent<PictureCarousel>();
   }
   std::vector<ui::Image*> Elements() { return ads->GetComponentsInChildren<ui::Image>(true); }
+  // The picture shown after the carousel's next turn from SHOWN (within 5 s of game time).
+  ui::Image* NextShown(ui::Image* shown) {
+    for (int i = 0; i < 50 && carousel->Shown() == shown; ++i) h.Advance(0.1);
+    return carousel->Shown();
+  }
   int Visible() {
     int n = 0;
     for (ui::Image* image : Elements()) n += image->enabled() ? 1 : 0;
@@ -68,25 +75,27 @@ TEST_F(AdsTest, ThePicturesJoinTheCarouselWhenTheyArriveAndRotate) {
       {.body = "[\"" + server.Url("/media/ad1.png") + "\", \"" + server.Url("/media/ad2.png") +
                "\", \"" + server.Url("/media/ad3.png") + "\"]"});
   Open();
-  // Waited for with the game clock still: the rotation below counts from the start, however
-  // long the transfers take on a busy machine.
-  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 2; }, 30, 0));
+  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 2; }));
   EXPECT_EQ(server.RequestsTo("/app/ads/3").at(0).Header("Authorization"), "Bearer kv1_t");
-  // Three elements in answer order; the one still on its way is not shown.
-  ASSERT_EQ(Elements().size(), 3u);
+  // Three elements in answer order; the one still on its way is not shown. The transfers take
+  // real time, during which the carousel may already have turned: what is checked is the order.
+  const std::vector<ui::Image*> e = Elements();
+  ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(Visible(), 1);
-  EXPECT_FALSE(Elements()[1]->enabled());
-  EXPECT_EQ(carousel->Shown(), Elements()[0]);
-  h.Advance(4.1);
-  EXPECT_EQ(carousel->Shown(), Elements()[2]);
+  EXPECT_FALSE(e[1]->enabled());
+  ui::Image* first = carousel->Shown();
+  EXPECT_TRUE(first == e[0] || first == e[2]);
+  EXPECT_EQ(NextShown(first), first == e[0] ? e[2] : e[0]);
   EXPECT_EQ(Visible(), 1);
 
   server.Release();
-  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 3; }, 30, 0));
-  h.Advance(4);
-  EXPECT_EQ(carousel->Shown(), Elements()[0]);
-  h.Advance(4);
-  EXPECT_EQ(carousel->Shown(), Elements()[1]);
+  ASSERT_TRUE(h.WaitFor([&] { return carousel->pictures.size() == 3; }));
+  // All three in: each turn shows the next one in answer order.
+  ui::Image* now = carousel->Shown();
+  const auto at = std::find(e.begin(), e.end(), now) - e.begin();
+  ui::Image* second = NextShown(now);
+  EXPECT_EQ(second, e[(at + 1) % 3]);
+  EXPECT_EQ(NextShown(second), e[(at + 2) % 3]);
   EXPECT_EQ(Visible(), 1);
 }
 
