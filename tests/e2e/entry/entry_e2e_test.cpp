@@ -148,6 +148,8 @@ TEST_F(EntryEndToEnd, ASignedInStartWithoutTheBackendShowsOneOfflineSignal) {
   std::string s = "wait-until-scene Auth 60\nwait-until-visible StartUnreachablePanel/Card 10\n";
   s += "wait 12\nexpect-visible StartUnreachablePanel/Card\nexpect-hidden NoInternetPanel/Card\n";
   s += "screenshot " + (shots_ / "entry_EN_unreachable.png").string() + "\n";
+  // "Sign in with another account" takes a press on its text and leaves the sign-in form.
+  s += "tap StartUnreachablePanel/Card/Close\nwait 1\nexpect-hidden StartUnreachablePanel\n";
   std::string output;
   EXPECT_EQ(RunApp(data, "EN", s, "http://127.0.0.1:9", output), 0) << Tail(output);
 }
