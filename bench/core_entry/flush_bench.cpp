@@ -4,10 +4,6 @@
 // saved on disk; figures for several N show whether it grows linearly.
 //
 //   bench_core_entry [N ...]        (default 250 500 1000)
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +23,7 @@
 #include "engine/runtime/log.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -39,40 +36,6 @@ fs::path TempDir(const std::string& stem) {
   fs::create_directories(p);
   return p;
 }
-
-struct ServerProcess {
-  pid_t pid = -1;
-  std::string url;
-  explicit ServerProcess(const std::string& exe) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", ":memory:", "--seed", "--fast-hash",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) {
-      std::string text(line);
-      const std::string prefix = "listening on ";
-      if (text.rfind(prefix, 0) == 0)
-        url = text.substr(prefix.size(), text.find_last_not_of("\r\n") + 1 - prefix.size());
-    }
-    if (f) std::fclose(f);
-  }
-  ~ServerProcess() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 // The demo player's token, through the same transport the app uses.
 std::string SignIn(kivo::World& world, const std::string& url) {
@@ -143,8 +106,12 @@ Result Flush(const std::string& url, int n, bool paced) {
         break;
       }
       if (paced) {
+        // The app's own pacing: the wait for the next frame is spent on the sockets.
         next += std::chrono::microseconds(16667);
-        std::this_thread::sleep_until(next);
+        if (next > Clock::now())
+          http.IdleUntil(next);
+        else
+          next = Clock::now();
       } else {
         http.WaitForActivity(1);
       }
@@ -163,16 +130,18 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {250, 500, 1000};
-  fs::path self = fs::canonical("/proc/self/exe").parent_path();
-  ServerProcess server((self / "kivo-server").string());
-  if (server.url.empty()) {
+  const fs::path self = fs::canonical("/proc/self/exe").parent_path();
+  setenv("KIVO_BIN_DIR", self.c_str(), 1);
+  const fs::path serverDir = TempDir("kivo-bench-server");
+  kivo::test::DevServer server(serverDir);
+  if (server.url().empty()) {
     std::fprintf(stderr, "kivo-server did not start\n");
     return 1;
   }
   std::printf("%-8s %-10s %10s %8s %12s\n", "reports", "frames", "ms", "frames", "ms/report");
   for (bool paced : {true, false})
     for (int n : sizes) {
-      Result r = Flush(server.url, n, paced);
+      Result r = Flush(server.url(), n, paced);
       std::printf("%-8d %-10s %10.1f %8d %12.3f%s\n", n, paced ? "60/s" : "free", r.ms, r.frames,
                   r.ms / n, r.emptied ? "" : "  (not emptied)");
     }

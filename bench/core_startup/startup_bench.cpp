@@ -9,9 +9,6 @@
 //
 //   bench_core_startup [rounds]
 #include <httplib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +32,7 @@
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scripted_server.h"
 
 namespace {
@@ -58,41 +56,6 @@ fs::path TempDir(const std::string& stem) {
   fs::create_directories(p);
   return p;
 }
-
-// kivo-server --port 0 --db :memory: --seed from the benchmark's own bin folder.
-struct ServerProcess {
-  pid_t pid = -1;
-  std::string url;
-  explicit ServerProcess(const std::string& exe) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", ":memory:", "--seed",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) {
-      std::string text(line);
-      const std::string prefix = "listening on ";
-      if (text.rfind(prefix, 0) == 0)
-        url = text.substr(prefix.size(), text.find_last_not_of("\r\n") + 1 - prefix.size());
-    }
-    if (f) std::fclose(f);
-  }
-  ~ServerProcess() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
 
 struct StartResult {
   double ms = 0;
@@ -135,6 +98,8 @@ StartResult RunStart(const std::string& baseUrl, const fs::path& cache) {
     }
     r.ms = Ms(Clock::now() - start);
     r.routed = routed();
+    if (!r.routed && std::getenv("KIVO_BENCH_LOG"))
+      for (const auto& line : log.Lines()) std::fprintf(stderr, "%s\n", line.text.c_str());
     if (splash) {
       r.counted = splash->progressImages;
       r.total = splash->totalImages;
@@ -217,15 +182,17 @@ void ColdAndFloor(const char* label, const std::string& baseUrl,
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   kivo::log::SetConsoleEnabled(false);
-  const std::string binDir = fs::path(argv[0]).parent_path().string();
+  const fs::path binDir = fs::canonical("/proc/self/exe").parent_path();
+  setenv("KIVO_BIN_DIR", binDir.c_str(), 1);
 
   // The seed of the development backend.
-  ServerProcess server(binDir + "/kivo-server");
-  if (server.url.empty()) {
+  const fs::path serverDir = TempDir("kivo-bench-server");
+  kivo::test::DevServer server(serverDir);
+  if (server.url().empty()) {
     std::fprintf(stderr, "kivo-server did not start from %s\n", binDir.c_str());
     return 1;
   }
-  httplib::Client client(server.url);
+  httplib::Client client(server.url());
   auto answer = client.Get("/app/loading");
   auto root = kivo::FromJson<SplashScreenManager::Root>(answer ? answer->body : "");
   if (!root) {
@@ -234,14 +201,14 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> seedUrls;
   for (const auto& fetch : SplashScreenManager::Fetches(*root)) seedUrls.push_back(fetch.url);
-  ColdAndFloor("kivo-server seed", server.url, seedUrls, rounds);
+  ColdAndFloor("kivo-server seed", server.url(), seedUrls, rounds);
 
   // Warm starts over a full cache.
   {
     fs::path cache = TempDir("kivo-bench-cache");
-    RunStart(server.url, cache);
+    RunStart(server.url(), cache);
     std::vector<StartResult> warm;
-    for (int i = 0; i < rounds * 2; ++i) warm.push_back(RunStart(server.url, cache));
+    for (int i = 0; i < rounds * 2; ++i) warm.push_back(RunStart(server.url(), cache));
     Report("kivo-server seed, warm start to routing", warm, seedUrls.size());
     std::error_code ec;
     fs::remove_all(cache, ec);
@@ -267,5 +234,8 @@ int main(int argc, char** argv) {
     std::snprintf(label, sizeof label, "scripted server, %zu KB each", body.size() / 1024);
     ColdAndFloor(label, pictures.BaseUrl(), urls, rounds);
   }
+  server.Stop();
+  std::error_code ec;
+  fs::remove_all(serverDir, ec);
   return 0;
 }
