@@ -262,6 +262,8 @@ bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string&
     why = "cannot check the PNG's data";
     return false;
   }
+  // Only the size counts here; the decoder does not check the stream's checksum either.
+  inflateValidate(&z, 0);
   unsigned char window[16384];
   size_t produced = 0;
   bool ended = false, over = false;
@@ -293,6 +295,85 @@ bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string&
   inflateEnd(&z);
   if (over) why = "the picture's data is larger than its header declares";
   return !over;
+}
+
+// Inflates the PNG's data through a small window and checks it against the rows the header
+// declares: exactly their size, and a known filter (0 to 4) in front of every row of every pass.
+bool PngRowsAreWhole(std::span<const uint8_t> b, const ImageHeader& h, std::string& why) {
+  const size_t w = static_cast<size_t>(h.width), ht = static_cast<size_t>(h.height);
+  const size_t bits = static_cast<size_t>(h.channels) * static_cast<size_t>(h.bitDepth);
+  static constexpr size_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kY0[7] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr size_t kDx[7] = {8, 8, 4, 4, 2, 2, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+  // The passes' row lengths and counts, in stream order (one pass when not interlaced).
+  std::vector<std::pair<size_t, size_t>> passes;
+  if (!h.layered) {
+    passes.emplace_back(1 + (w * bits + 7) / 8, ht);
+  } else {
+    for (int p = 0; p < 7; ++p) {
+      const size_t pw = w > kX0[p] ? (w - kX0[p] + kDx[p] - 1) / kDx[p] : 0;
+      const size_t ph = ht > kY0[p] ? (ht - kY0[p] + kDy[p] - 1) / kDy[p] : 0;
+      if (pw && ph) passes.emplace_back(1 + (pw * bits + 7) / 8, ph);
+    }
+  }
+  size_t pass = 0, rowsLeft = passes.empty() ? 0 : passes[0].second;
+  size_t nextFilter = 0;  // stream offset of the next row's filter byte
+  size_t produced = 0;
+  const size_t declared = PngRawSize(h);
+
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) {
+    why = "cannot check the PNG's data";
+    return false;
+  }
+  // The decoder does not check the stream's checksum, so neither does this.
+  inflateValidate(&z, 0);
+  unsigned char window[16384];
+  bool ended = false, broken = false;
+  for (size_t at = 8; at + 8 <= b.size() && !ended && !broken;) {
+    const size_t length = BigEndian32(&b[at]);
+    const bool idat = std::memcmp(&b[at + 4], "IDAT", 4) == 0;
+    if (std::memcmp(&b[at + 4], "IEND", 4) == 0) break;
+    const size_t begin = at + 8;
+    if (length > b.size() - begin) break;
+    at = begin + length + 4;
+    if (!idat) continue;
+    z.next_in = const_cast<Bytef*>(b.data() + begin);
+    z.avail_in = static_cast<uInt>(length);
+    while (z.avail_in > 0 && !ended && !broken) {
+      z.next_out = window;
+      z.avail_out = sizeof window;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      const size_t got = sizeof window - z.avail_out;
+      if (got > declared - produced) {
+        broken = true;
+        why = "the picture's data is larger than its header declares";
+        break;
+      }
+      for (; pass < passes.size() && nextFilter < produced + got;) {
+        if (window[nextFilter - produced] > 4) {
+          broken = true;
+          why = "a row of the picture has an unknown filter";
+          break;
+        }
+        nextFilter += passes[pass].first;
+        if (--rowsLeft == 0 && ++pass < passes.size()) rowsLeft = passes[pass].second;
+      }
+      produced += got;
+      if (rc == Z_STREAM_END) {
+        ended = true;
+      } else if (rc != Z_OK) {
+        broken = true;
+        why = "the picture's data is broken";
+      }
+    }
+  }
+  inflateEnd(&z);
+  if (broken) return false;
+  if (produced != declared) {
+    why = "the picture's data is shorter than its header declares";
+    return false;
+  }
+  return true;
 }
 
 // The PNG without its empty IDAT chunks (legal, but the decoder copies an empty chunk to a
@@ -487,8 +568,19 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string
   return DecodeImage(bytes, DecodeLimits::FromSettings(), error);
 }
 
+namespace {
+std::optional<ImageData> Decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                                bool ownFile, std::string* error);
+}  // namespace
+
 std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                                      std::string* error) {
+  return Decode(bytes, limits, false, error);
+}
+
+namespace {
+std::optional<ImageData> Decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                                bool ownFile, std::string* error) {
   if (bytes.empty()) {
     Fail(error, "image: no bytes to decode");
     return std::nullopt;
@@ -560,6 +652,74 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
   stbi_image_free(pixels);
   return image;
 }
+}  // namespace
+
+bool PngDecodes(std::span<const uint8_t> b, const DecodeLimits& limits, std::string* error) {
+  std::string why;
+  std::optional<ImageHeader> header = ReadImageHeader(b, &why);
+  if (header && header->format != ImageFormat::Png) {
+    why = "image: not a PNG picture";
+    header.reset();
+  }
+  // The size caps and the budget: a picture that could never decode here is not valid here.
+  bool ok = header && DecodeCost(*header, b.size(), limits, &why);
+  // The chunks, walked as the decoder walks them: IHDR first (read above), a palette before
+  // the data of a palette picture, transparency before the data, an end chunk, and no critical
+  // chunk the decoder does not know.
+  const bool palette = ok && header->channels == 1 && b[16 + 9] == 3;
+  size_t paletteLength = 0, dataBytes = 0;
+  bool sawEnd = false;
+  for (size_t at = 8 + 25; ok && at + 8 <= b.size();) {
+    const size_t length = BigEndian32(&b[at]);
+    const uint8_t* type = &b[at + 4];
+    const size_t begin = at + 8;
+    if (length > b.size() - begin || b.size() - begin - length < 4) {
+      why = "image: the picture is cut short";
+      ok = false;
+      break;
+    }
+    at = begin + length + 4;
+    auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+    if (is("IEND")) {
+      sawEnd = true;
+      break;
+    }
+    if (is("IDAT")) {
+      if (palette && paletteLength == 0) {
+        why = "image: a palette picture without its palette";
+        ok = false;
+      }
+      dataBytes += length;
+    } else if (is("PLTE")) {
+      if (length > 256 * 3 || length % 3 != 0) {
+        why = "image: an invalid palette";
+        ok = false;
+      }
+      paletteLength = length / 3;
+    } else if (is("tRNS")) {
+      const size_t samples = header->channels == 1 && !palette ? 1 : 3;
+      if (dataBytes > 0 || (palette && (paletteLength == 0 || length > paletteLength)) ||
+          (!palette &&
+           ((header->channels != 1 && header->channels != 3) || length != samples * 2))) {
+        why = "image: invalid transparency";
+        ok = false;
+      }
+    } else if (is("IHDR") || is("CgBI") || (type[0] & 0x20) == 0) {
+      why = "image: a chunk the decoder does not read";
+      ok = false;
+    }
+  }
+  if (ok && (!sawEnd || dataBytes == 0)) {
+    why = sawEnd ? "image: the picture has no data" : "image: the picture is cut short";
+    ok = false;
+  }
+  if (ok && !PngRowsAreWhole(b, *header, why)) {
+    why = "image: " + why;
+    ok = false;
+  }
+  if (!ok) Fail(error, why);
+  return ok;
+}
 
 DecodeBudgetUse DecodeBudgetNow() {
   return Budget::Shared().Now();
@@ -592,7 +752,7 @@ std::optional<ImageData> LoadImageFile(const std::string& path, std::string* err
     Fail(error, "image: " + why);
     return std::nullopt;
   }
-  auto image = DecodeImage(*bytes, &why);
+  auto image = Decode(*bytes, DecodeLimits::FromSettings(), false, &why);
   if (!image) {
     if (error) *error = why + ": " + path;
     return std::nullopt;

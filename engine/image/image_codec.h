@@ -59,6 +59,13 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
 // The same within the limits of the run's settings (read here: main loop only).
 std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+// Whether PNG bytes would decode within LIMITS, found without making any pixel: the chunks the
+// decoder needs are there and well formed, and the data inflates to exactly the rows the
+// header declares, each with a known filter. About a third of the work of a decode, and no
+// memory beyond a small window: a cache that stores a picture for later can check it so.
+bool PngDecodes(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                std::string* error = nullptr);
+
 // The budget as it stands: bytes held by decodes in flight, and the most held at once since
 // the last reset (tests and diagnostics).
 struct DecodeBudgetUse {
