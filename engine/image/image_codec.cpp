@@ -593,7 +593,9 @@ std::optional<ImageData> Decode(std::span<const uint8_t> bytes, const DecodeLimi
   std::optional<ImageHeader> header = ReadImageHeader(bytes, &why);
   std::optional<size_t> cost =
       header ? DecodeCost(*header, bytes.size(), limits, &why) : std::nullopt;
-  if (cost && header->format == ImageFormat::Png &&
+  // The app's own pictures skip the counting pass, which costs as much as the decode: their
+  // data is ours, and the decode's share of the budget still bounds what they may hold.
+  if (cost && header->format == ImageFormat::Png && !ownFile &&
       !PngInflatesWithin(bytes, PngRawSize(*header), why)) {
     why = "image: " + why;
     cost.reset();
@@ -752,7 +754,7 @@ std::optional<ImageData> LoadImageFile(const std::string& path, std::string* err
     Fail(error, "image: " + why);
     return std::nullopt;
   }
-  auto image = Decode(*bytes, DecodeLimits::FromSettings(), false, &why);
+  auto image = Decode(*bytes, DecodeLimits::FromSettings(), true, &why);
   if (!image) {
     if (error) *error = why + ": " + path;
     return std::nullopt;

@@ -78,6 +78,8 @@ void ResetDecodeBudgetPeak();
 // The whole file in one read; absent (with the reason in ERROR) when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path,
                                                   std::string* error = nullptr);
+// A picture shipped with the app (its assets): decoded within the run's limits, without the
+// check that its data inflates within its header, which only pictures from outside need.
 std::optional<ImageData> LoadImageFile(const std::string& path, std::string* error = nullptr);
 
 // RGBA pixels as PNG.
