@@ -1,13 +1,13 @@
 #include "engine/image/image_codec.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +15,9 @@
 
 #include "engine/runtime/log.h"
 #include "engine/runtime/settings.h"
+
+// After <cstdio>: libjpeg's header uses FILE and size_t without including them.
+#include <jpeglib.h>
 
 namespace kivo::image_detail {
 
@@ -449,46 +452,79 @@ size_t SizeSetting(std::string_view key, size_t fallback) {
   return static_cast<size_t>(std::min<unsigned long long>(v, SIZE_MAX));
 }
 
-// JPEG goes through libjpeg (by way of SDL_image): the bundled decoder's Huffman decoding
-// reads outside its tables on crafted streams. The header and the budget were checked first.
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
+// into JpegInto, and the decode fails with libjpeg's message.
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegExit(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
+
+// Warnings (a stream cut short is filled in grey) are not worth a log line per picture.
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes into OUT, WIDTH x HEIGHT x 4 bytes made by the caller: only plain C objects live
+// across the jump, so none is left half destroyed. CMYK pictures come out as CMYK samples.
+bool JpegInto(std::span<const uint8_t> bytes, int width, int height, uint8_t* out, bool& cmyk,
+              char (&message)[JMSG_LENGTH_MAX]) {
+  jpeg_decompress_struct info;
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = JpegExit;
+  failure.manager.emit_message = JpegQuiet;
+  if (setjmp(failure.jump)) {
+    (*info.err->format_message)(reinterpret_cast<j_common_ptr>(&info), message);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  cmyk = info.num_components == 4;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  if (static_cast<int>(info.output_width) != width ||
+      static_cast<int>(info.output_height) != height || info.output_components != 4) {
+    std::snprintf(message, sizeof message, "the decoded size differs from the header's");
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out + static_cast<size_t>(width) * 4 * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+// JPEG goes through libjpeg (turbo): stb's bundled decoder's Huffman decoding reads outside
+// its tables on crafted streams. The header and the budget were checked first, so the pixels
+// are made at the size the header declares.
 std::optional<ImageData> DecodeJpeg(std::span<const uint8_t> bytes, const ImageHeader& header,
                                     std::string& why) {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = (IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) != 0; });
-  if (!ready) {
-    why = "image: no JPEG decoder (" + std::string(IMG_GetError()) + ")";
+  ImageData image;
+  image.width = header.width;
+  image.height = header.height;
+  image.rgba.resize(static_cast<size_t>(header.width) * header.height * 4);
+  bool cmyk = false;
+  char message[JMSG_LENGTH_MAX] = {};
+  if (!JpegInto(bytes, header.width, header.height, image.rgba.data(), cmyk, message)) {
+    why = "image: cannot decode (" + std::string(message) + ")";
     return std::nullopt;
   }
-  SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* decoded = in ? IMG_LoadJPG_RW(in) : nullptr;
-  if (in) SDL_RWclose(in);
-  if (!decoded) {
-    why = "image: cannot decode (" + std::string(IMG_GetError()) + ")";
-    return std::nullopt;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(decoded);
-  if (!rgba) {
-    why = "image: cannot convert the JPEG's pixels";
-    return std::nullopt;
-  }
-  std::optional<ImageData> image;
-  if (rgba->w == header.width && rgba->h == header.height) {
-    image.emplace();
-    image->width = rgba->w;
-    image->height = rgba->h;
-    image->rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    for (int y = 0; y < rgba->h; ++y)
-      std::memcpy(image->rgba.data() + row * y,
-                  static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
-                  row);
-    image->version = 1;
-  } else {
-    why = "image: the decoded size differs from the header's";
-  }
-  SDL_FreeSurface(rgba);
+  // CMYK as Adobe writes it (inverted samples): each colour is its sample times black's.
+  if (cmyk)
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+      const unsigned k = image.rgba[i + 3];
+      for (size_t c = 0; c < 3; ++c)
+        image.rgba[i + c] = static_cast<uint8_t>(image.rgba[i + c] * k / 255);
+      image.rgba[i + 3] = 255;
+    }
+  image.version = 1;
   return image;
 }
 

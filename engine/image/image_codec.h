@@ -7,7 +7,7 @@
 // inflates past the size its header declares is refused by a counting pass that keeps nothing,
 // and every decode in flight, on any thread, holds its share of one memory budget for as long
 // as it runs (the PNG decoder's allocations are charged to that share and refused past it).
-// PNG is decoded by stb_image, JPEG by libjpeg through SDL_image.
+// PNG is decoded by stb_image, JPEG by libjpeg (turbo).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
