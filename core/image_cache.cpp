@@ -181,19 +181,51 @@ bool ImageCache::Store(std::span<const uint8_t> downloaded, const fs::path& path
 
 void ImageCache::StoreAsync(std::shared_ptr<const std::string> downloaded, fs::path path,
                             std::shared_ptr<Stored> result) {
-  RunOffMainLoop([bytes = std::move(downloaded), path = std::move(path), result = std::move(result),
-                  limits = DecodeLimits::FromSettings()] {
+  std::vector<Target> targets;
+  targets.push_back({std::move(path), std::move(result)});
+  StoreAsync(std::move(downloaded), std::move(targets));
+}
+
+void ImageCache::StoreAsync(std::shared_ptr<const std::string> downloaded,
+                            std::vector<Target> targets) {
+  if (targets.empty()) return;
+  RunOffMainLoop([bytes = std::move(downloaded), targets = std::move(targets),
+                  limits = DecodeLimits::FromSettings()]() mutable {
     std::span<const uint8_t> view(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
-    std::optional<ImageData> image = DecodeImage(view, limits, &result->error);
-    if (!image) {
-      result->error = "the picture does not decode: " + result->error;
-    } else if (auto png = PngBytes(view, *image, result->error);
-               png && Write(path, *png, result->error)) {
-      result->ok = true;
-      // Decoded once: the picture cache keeps it for the screens that show it next.
-      pictures::Put(path.string(), std::move(*image), path.filename().string());
+    std::string error;
+    // A PNG is checked, not decoded, and written as it came: the screen that shows it decodes
+    // it then, once, into the picture cache. Anything else is decoded and encoded once for all
+    // its files.
+    std::optional<ImageData> image;
+    std::optional<std::vector<uint8_t>> encoded;
+    std::span<const uint8_t> png;
+    bool ready = false;
+    if (IsPng(view)) {
+      ready = PngDecodes(view, limits, &error);
+      if (ready) png = view;
+    } else if ((image = DecodeImage(view, limits, &error))) {
+      ready = (encoded = EncodePng(*image, &error)).has_value();
+      if (ready) png = *encoded;
     }
-    result->done.store(true, std::memory_order_release);
+    if (!ready) error = "the picture does not decode: " + error;
+    bool cached = false;
+    for (Target& target : targets) {
+      Stored& result = *target.result;
+      if (!ready)
+        result.error = error;
+      else if (Write(target.path, png, result.error))
+        result.ok = true;
+      // Decoded once: the picture cache keeps it for the screens that show it next.
+      if (result.ok && image && !cached) {
+        cached = true;
+        pictures::Put(target.path.string(), std::move(*image), target.path.filename().string());
+      }
+    }
+    // The answer is let go here, not when the screen that asked for it closes.
+    encoded.reset();
+    bytes.reset();
+    // Results are told last, once every file of this answer is on disk (or failed).
+    for (Target& target : targets) target.result->done.store(true, std::memory_order_release);
   });
 }
 

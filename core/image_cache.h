@@ -71,12 +71,23 @@ class ImageCache {
     bool ok = false;
     std::string error;
   };
-  // Decodes downloaded bytes (within the decode limits of the settings, read here), turns
-  // them into PNG and writes them at PATH on a worker thread, so that hundreds of start-up pictures
-  // neither stall frames nor wait for one another. Nothing of the world is touched there; the
-  // caller polls RESULT from its task.
+  // Checks that downloaded bytes decode (within the decode limits of the settings, read here),
+  // turns them into PNG and writes them at PATH on a worker thread, so that hundreds of
+  // start-up pictures neither stall frames nor wait for one another. A PNG is checked without
+  // being decoded and written as it came; another format is decoded and encoded. Nothing of
+  // the world is touched there; the caller polls RESULT from its task. The worker drops the
+  // bytes once the file is written.
   static void StoreAsync(std::shared_ptr<const std::string> downloaded, std::filesystem::path path,
                          std::shared_ptr<Stored> result);
+  // One download stored at several files (one address fetched into several folders): decoded
+  // once, each file written and told in its own result. A picture that does not decode is
+  // written nowhere.
+  struct Target {
+    std::filesystem::path path;
+    std::shared_ptr<Stored> result;
+  };
+  static void StoreAsync(std::shared_ptr<const std::string> downloaded,
+                         std::vector<Target> targets);
   // Decoding, encoding and writing in one step (what StoreAsync runs).
   static bool Store(std::span<const uint8_t> downloaded, const std::filesystem::path& path,
                     const DecodeLimits& limits, std::string& error);

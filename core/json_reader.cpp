@@ -85,6 +85,13 @@ Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback)
     co_await cached;
     if (!loading->sprite) {
       log::Error("Failed to create sprite from texture: " + url + ": " + loading->error);
+      // The cache holds only pictures that decode: a file that was read and did not decode
+      // goes, and the next use downloads the picture again.
+      if (loading->error.starts_with("image:")) {
+        std::error_code ec;
+        fs::remove(*file, ec);
+        pictures::Forget(file->string());
+      }
       deliver(nullptr);
       co_return;
     }

@@ -215,37 +215,63 @@ void SplashScreenManager::LoadImageAndSaveInDisk(const std::string& pictureUrl, 
                "\" has no usable file name; it is not fetched.");
     return;
   }
-  std::string error;
-  if (!ImageCache::MakeFolders(path->parent_path(), error))
-    log::Error("Error: cannot create the folder of " + path->string() + ": " + error);
   if (ImageCache::Exists(*path)) {
     CountImage();
     return;
   }
+  std::string error;
+  if (!ImageCache::MakeFolders(path->parent_path(), error))
+    log::Error("Error: cannot create the folder of " + path->string() + ": " + error);
   StartTask(LoadTextureFromWeb(pictureUrl, name, folderName));
 }
 
 Task<> SplashScreenManager::LoadTextureFromWeb(std::string pictureUrl, std::string fileName,
                                                std::string folderName) {
-  Future<net::HttpResponse> answer =
-      net::HttpClient::For(world()).Send({.url = pictureUrl, .kind = net::HttpResultKind::Bytes});
-  net::HttpResponse r = co_await answer;
-  if (!r.ok) {
-    log::Error("Error: " + r.error);
-    co_return;
-  }
   auto path = ImageCache::PathOf(folderName, fileName);
   if (!path) co_return;
-  // Decoded, made PNG and written off the main loop; counted here once it is on disk.
-  auto bytes = std::make_shared<const std::string>(std::move(r.body));
-  StoreJob& job = stores_[path->string()];
-  if (!job.bytes || *job.bytes != *bytes) {
-    job = {bytes, std::make_shared<ImageCache::Stored>()};
-    ImageCache::StoreAsync(bytes, *path, job.result);
+  // A fetch of an address already on its way waits for that download; the same file asked
+  // for twice is written once and counted for each fetch.
+  std::shared_ptr<ImageCache::Stored> stored;
+  std::shared_ptr<Download> download;
+  bool leader = false;
+  if (auto it = downloads_.find(pictureUrl); it != downloads_.end()) {
+    download = it->second;
+  } else {
+    download = std::make_shared<Download>();
+    downloads_.emplace(pictureUrl, download);
+    leader = true;
   }
-  std::shared_ptr<ImageCache::Stored> stored = job.result;
+  for (const ImageCache::Target& target : download->targets)
+    if (target.path == *path) stored = target.result;
+  if (!stored) {
+    stored = std::make_shared<ImageCache::Stored>();
+    download->targets.push_back({*path, stored});
+  }
+
+  if (leader) {
+    Future<net::HttpResponse> answer =
+        net::HttpClient::For(world()).Send({.url = pictureUrl, .kind = net::HttpResultKind::Bytes});
+    net::HttpResponse r = co_await answer;
+    if (auto it = downloads_.find(pictureUrl); it != downloads_.end() && it->second == download)
+      downloads_.erase(it);
+    if (!r.ok) {
+      download->failed = true;
+      download->error = r.error;
+      for (ImageCache::Target& target : download->targets)
+        target.result->done.store(true, std::memory_order_release);
+    } else {
+      // Decoded, made PNG and written off the main loop; the body goes with that job.
+      ImageCache::StoreAsync(std::make_shared<const std::string>(std::move(r.body)),
+                             std::move(download->targets));
+    }
+    download->targets.clear();
+  }
   WaitUntil written{[stored] { return stored->done.load(std::memory_order_acquire); }};
   co_await written;
+  if (download->failed) {
+    log::Error("Error: " + download->error);
+    co_return;
+  }
   if (!stored->ok) {
     log::Error("Error saving image " + fileName + ": " + stored->error);
     co_return;

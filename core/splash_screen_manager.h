@@ -155,13 +155,15 @@ class SplashScreenManager : public Component {
   // A routing came while the version gate held it: it runs once the gate lets it.
   bool routingHeld_ = false;
   Stage stage_ = Stage::Connecting;
-  // Files stored during this start, with the bytes they were made from: a second download of
-  // the same address that brings the same bytes shares the first one's work.
-  struct StoreJob {
-    std::shared_ptr<const std::string> bytes;
-    std::shared_ptr<ImageCache::Stored> result;
+  // One download per picture address while it is in flight: a fetch of an address already
+  // on its way joins it, and the one answer is written to every file asked for. It is let go
+  // as soon as its answer has arrived; a fetch after that downloads again.
+  struct Download {
+    std::vector<ImageCache::Target> targets;
+    bool failed = false;
+    std::string error;
   };
-  std::map<std::string, StoreJob, std::less<>> stores_;
+  std::map<std::string, std::shared_ptr<Download>, std::less<>> downloads_;
 };
 
 }  // namespace kivo

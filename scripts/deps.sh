@@ -3,7 +3,7 @@
 kivo_packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
-  libbox2d-dev libfribidi-dev libcurl4-openssl-dev libsqlite3-dev libpng-dev
+  libbox2d-dev libfribidi-dev libcurl4-openssl-dev libsqlite3-dev libpng-dev libjpeg-dev
   nlohmann-json3-dev libcpp-httplib-dev libsodium-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin sox curl xvfb xauth clang-format

@@ -8,8 +8,9 @@ loopback. Rounds alternate the app and its reference so both see the same load.
 
 - cold: exec to the sign-in screen with an empty picture cache, beside curl --parallel of
   the same pictures at the app's picture connection cap;
-- warm: exec to the sign-in screen with every picture cached, beside reading the cached
-  files (cat) and a bare SDL2 program's first frame;
+- warm: exec to the sign-in screen with every picture cached, beside a bare SDL2 program's
+  first frame plus reading the pictures the first screens show (cat), and, as before, plus
+  reading every cached file;
 - rss: peak RSS of a session (start-up, sign-in, main lists scrolled, three tabs, a game
   page), beside the bare SDL2 program's;
 - frame: the 200-card main-screen frame (bench_rooms_main), headless and drawn;
@@ -194,6 +195,49 @@ def curl_pictures(urls, work):
     return ms if rc == 0 else float("nan")
 
 
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../assets")
+FIRST_SCENES = ("Splash", "Auth")
+
+
+def first_screen_pictures():
+    """The picture files the start-up and sign-in screens show: every ".png" their layouts, the
+    prefabs they instance and the shared style name, found where the app finds them (assets/,
+    then assets/generated/). The sign-in screen shows no downloaded picture."""
+    seen, pictures = set(), set()
+
+    def walk(value, found):
+        if isinstance(value, dict):
+            for key, item in value.items():
+                if key == "prefab" and isinstance(item, str):
+                    found["prefabs"].add(item)
+                walk(item, found)
+        elif isinstance(value, list):
+            for item in value:
+                walk(item, found)
+        elif isinstance(value, str) and value.endswith(".png"):
+            found["pictures"].add(value)
+
+    def read(path):
+        if path in seen or not os.path.exists(path):
+            return
+        seen.add(path)
+        with open(path) as f:
+            found = {"prefabs": set(), "pictures": set()}
+            walk(json.load(f), found)
+        for name in found["pictures"]:
+            for folder in (ASSETS, os.path.join(ASSETS, "generated")):
+                if os.path.isfile(os.path.join(folder, name)):
+                    pictures.add(os.path.join(folder, name))
+                    break
+        for prefab in found["prefabs"]:
+            read(os.path.join(ASSETS, "prefabs", prefab + ".json"))
+
+    read(os.path.join(ASSETS, "ui", "style.json"))
+    for scene in FIRST_SCENES:
+        read(os.path.join(ASSETS, "scenes", scene + ".json"))
+    return sorted(pictures)
+
+
 def line(what, value, unit, extra=""):
     print(f"  {what:<58} {value:9.1f} {unit}  {extra}")
 
@@ -222,22 +266,28 @@ def bench_warm(bins, server, rounds, work):
     data = tempfile.mkdtemp(dir=work)
     run_timed(app_argv(bins, data, server.url, script))  # fills the cache
     files = cached_files(data)
+    shown = first_screen_pictures()
     bare = [os.path.join(bins, "bench_bare_sdl")]
-    app, cat, sdl = [], [], []
+    app, cat, catShown, sdl = [], [], [], []
     for _ in range(rounds):
         ms, _, rc = run_timed(app_argv(bins, data, server.url, script))
         if rc == 0:
             app.append(ms)
         cat.append(run_timed(["cat"] + files, until_line=False)[0] if files else 0.0)
+        catShown.append(run_timed(["cat"] + shown, until_line=False)[0] if shown else 0.0)
         sdl.append(run_timed(bare)[0])
     shutil.rmtree(data, ignore_errors=True)
     print(f"warm start, every picture cached ({len(files)} files, {len(app)} of {rounds} runs "
           f"reached {SIGN_IN_SCENE})")
     line("app: exec to the sign-in screen", median(app), "ms", f"min {min(app, default=0):.1f}")
     line("cat of every cached file", median(cat), "ms")
+    line(f"cat of the {len(shown)} pictures the first screens show", median(catShown), "ms")
     line("bare SDL2 program: exec to its first frame", median(sdl), "ms")
+    reference = median(sdl) + median(catShown)
     print(f"  ratio app / bare SDL2 {median(app) / median(sdl):.2f}; "
-          f"app / (bare SDL2 + cat) {median(app) / (median(sdl) + median(cat)):.2f}")
+          f"app / (bare SDL2 + cat of every cached file) "
+          f"{median(app) / (median(sdl) + median(cat)):.2f}; "
+          f"app / (bare SDL2 + cat of the pictures shown) {median(app) / reference:.2f}")
 
 
 def bench_rss(bins, server, rounds, work):

@@ -1,13 +1,13 @@
 #include "engine/image/image_codec.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,6 +15,9 @@
 
 #include "engine/runtime/log.h"
 #include "engine/runtime/settings.h"
+
+// After <cstdio>: libjpeg's header uses FILE and size_t without including them.
+#include <jpeglib.h>
 
 namespace kivo::image_detail {
 
@@ -262,6 +265,8 @@ bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string&
     why = "cannot check the PNG's data";
     return false;
   }
+  // Only the size counts here; the decoder does not check the stream's checksum either.
+  inflateValidate(&z, 0);
   unsigned char window[16384];
   size_t produced = 0;
   bool ended = false, over = false;
@@ -293,6 +298,85 @@ bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string&
   inflateEnd(&z);
   if (over) why = "the picture's data is larger than its header declares";
   return !over;
+}
+
+// Inflates the PNG's data through a small window and checks it against the rows the header
+// declares: exactly their size, and a known filter (0 to 4) in front of every row of every pass.
+bool PngRowsAreWhole(std::span<const uint8_t> b, const ImageHeader& h, std::string& why) {
+  const size_t w = static_cast<size_t>(h.width), ht = static_cast<size_t>(h.height);
+  const size_t bits = static_cast<size_t>(h.channels) * static_cast<size_t>(h.bitDepth);
+  static constexpr size_t kX0[7] = {0, 4, 0, 2, 0, 1, 0}, kY0[7] = {0, 0, 4, 0, 2, 0, 1};
+  static constexpr size_t kDx[7] = {8, 8, 4, 4, 2, 2, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+  // The passes' row lengths and counts, in stream order (one pass when not interlaced).
+  std::vector<std::pair<size_t, size_t>> passes;
+  if (!h.layered) {
+    passes.emplace_back(1 + (w * bits + 7) / 8, ht);
+  } else {
+    for (int p = 0; p < 7; ++p) {
+      const size_t pw = w > kX0[p] ? (w - kX0[p] + kDx[p] - 1) / kDx[p] : 0;
+      const size_t ph = ht > kY0[p] ? (ht - kY0[p] + kDy[p] - 1) / kDy[p] : 0;
+      if (pw && ph) passes.emplace_back(1 + (pw * bits + 7) / 8, ph);
+    }
+  }
+  size_t pass = 0, rowsLeft = passes.empty() ? 0 : passes[0].second;
+  size_t nextFilter = 0;  // stream offset of the next row's filter byte
+  size_t produced = 0;
+  const size_t declared = PngRawSize(h);
+
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) {
+    why = "cannot check the PNG's data";
+    return false;
+  }
+  // The decoder does not check the stream's checksum, so neither does this.
+  inflateValidate(&z, 0);
+  unsigned char window[16384];
+  bool ended = false, broken = false;
+  for (size_t at = 8; at + 8 <= b.size() && !ended && !broken;) {
+    const size_t length = BigEndian32(&b[at]);
+    const bool idat = std::memcmp(&b[at + 4], "IDAT", 4) == 0;
+    if (std::memcmp(&b[at + 4], "IEND", 4) == 0) break;
+    const size_t begin = at + 8;
+    if (length > b.size() - begin) break;
+    at = begin + length + 4;
+    if (!idat) continue;
+    z.next_in = const_cast<Bytef*>(b.data() + begin);
+    z.avail_in = static_cast<uInt>(length);
+    while (z.avail_in > 0 && !ended && !broken) {
+      z.next_out = window;
+      z.avail_out = sizeof window;
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      const size_t got = sizeof window - z.avail_out;
+      if (got > declared - produced) {
+        broken = true;
+        why = "the picture's data is larger than its header declares";
+        break;
+      }
+      for (; pass < passes.size() && nextFilter < produced + got;) {
+        if (window[nextFilter - produced] > 4) {
+          broken = true;
+          why = "a row of the picture has an unknown filter";
+          break;
+        }
+        nextFilter += passes[pass].first;
+        if (--rowsLeft == 0 && ++pass < passes.size()) rowsLeft = passes[pass].second;
+      }
+      produced += got;
+      if (rc == Z_STREAM_END) {
+        ended = true;
+      } else if (rc != Z_OK) {
+        broken = true;
+        why = "the picture's data is broken";
+      }
+    }
+  }
+  inflateEnd(&z);
+  if (broken) return false;
+  if (produced != declared) {
+    why = "the picture's data is shorter than its header declares";
+    return false;
+  }
+  return true;
 }
 
 // The PNG without its empty IDAT chunks (legal, but the decoder copies an empty chunk to a
@@ -368,46 +452,79 @@ size_t SizeSetting(std::string_view key, size_t fallback) {
   return static_cast<size_t>(std::min<unsigned long long>(v, SIZE_MAX));
 }
 
-// JPEG goes through libjpeg (by way of SDL_image): the bundled decoder's Huffman decoding
-// reads outside its tables on crafted streams. The header and the budget were checked first.
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
+// into JpegInto, and the decode fails with libjpeg's message.
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegExit(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
+
+// Warnings (a stream cut short is filled in grey) are not worth a log line per picture.
+void JpegQuiet(j_common_ptr, int) {}
+
+// Decodes into OUT, WIDTH x HEIGHT x 4 bytes made by the caller: only plain C objects live
+// across the jump, so none is left half destroyed. CMYK pictures come out as CMYK samples.
+bool JpegInto(std::span<const uint8_t> bytes, int width, int height, uint8_t* out, bool& cmyk,
+              char (&message)[JMSG_LENGTH_MAX]) {
+  jpeg_decompress_struct info;
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = JpegExit;
+  failure.manager.emit_message = JpegQuiet;
+  if (setjmp(failure.jump)) {
+    (*info.err->format_message)(reinterpret_cast<j_common_ptr>(&info), message);
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  cmyk = info.num_components == 4;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  if (static_cast<int>(info.output_width) != width ||
+      static_cast<int>(info.output_height) != height || info.output_components != 4) {
+    std::snprintf(message, sizeof message, "the decoded size differs from the header's");
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out + static_cast<size_t>(width) * 4 * info.output_scanline;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+// JPEG goes through libjpeg (turbo): stb's bundled decoder's Huffman decoding reads outside
+// its tables on crafted streams. The header and the budget were checked first, so the pixels
+// are made at the size the header declares.
 std::optional<ImageData> DecodeJpeg(std::span<const uint8_t> bytes, const ImageHeader& header,
                                     std::string& why) {
-  static std::once_flag once;
-  static bool ready = false;
-  std::call_once(once, [] { ready = (IMG_Init(IMG_INIT_JPG) & IMG_INIT_JPG) != 0; });
-  if (!ready) {
-    why = "image: no JPEG decoder (" + std::string(IMG_GetError()) + ")";
+  ImageData image;
+  image.width = header.width;
+  image.height = header.height;
+  image.rgba.resize(static_cast<size_t>(header.width) * header.height * 4);
+  bool cmyk = false;
+  char message[JMSG_LENGTH_MAX] = {};
+  if (!JpegInto(bytes, header.width, header.height, image.rgba.data(), cmyk, message)) {
+    why = "image: cannot decode (" + std::string(message) + ")";
     return std::nullopt;
   }
-  SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_Surface* decoded = in ? IMG_LoadJPG_RW(in) : nullptr;
-  if (in) SDL_RWclose(in);
-  if (!decoded) {
-    why = "image: cannot decode (" + std::string(IMG_GetError()) + ")";
-    return std::nullopt;
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(decoded);
-  if (!rgba) {
-    why = "image: cannot convert the JPEG's pixels";
-    return std::nullopt;
-  }
-  std::optional<ImageData> image;
-  if (rgba->w == header.width && rgba->h == header.height) {
-    image.emplace();
-    image->width = rgba->w;
-    image->height = rgba->h;
-    image->rgba.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    const size_t row = static_cast<size_t>(rgba->w) * 4;
-    for (int y = 0; y < rgba->h; ++y)
-      std::memcpy(image->rgba.data() + row * y,
-                  static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
-                  row);
-    image->version = 1;
-  } else {
-    why = "image: the decoded size differs from the header's";
-  }
-  SDL_FreeSurface(rgba);
+  // CMYK as Adobe writes it (inverted samples): each colour is its sample times black's.
+  if (cmyk)
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+      const unsigned k = image.rgba[i + 3];
+      for (size_t c = 0; c < 3; ++c)
+        image.rgba[i + c] = static_cast<uint8_t>(image.rgba[i + c] * k / 255);
+      image.rgba[i + 3] = 255;
+    }
+  image.version = 1;
   return image;
 }
 
@@ -487,8 +604,19 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string
   return DecodeImage(bytes, DecodeLimits::FromSettings(), error);
 }
 
+namespace {
+std::optional<ImageData> Decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                                bool ownFile, std::string* error);
+}  // namespace
+
 std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const DecodeLimits& limits,
                                      std::string* error) {
+  return Decode(bytes, limits, false, error);
+}
+
+namespace {
+std::optional<ImageData> Decode(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                                bool ownFile, std::string* error) {
   if (bytes.empty()) {
     Fail(error, "image: no bytes to decode");
     return std::nullopt;
@@ -501,7 +629,9 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
   std::optional<ImageHeader> header = ReadImageHeader(bytes, &why);
   std::optional<size_t> cost =
       header ? DecodeCost(*header, bytes.size(), limits, &why) : std::nullopt;
-  if (cost && header->format == ImageFormat::Png &&
+  // The app's own pictures skip the counting pass, which costs as much as the decode: their
+  // data is ours, and the decode's share of the budget still bounds what they may hold.
+  if (cost && header->format == ImageFormat::Png && !ownFile &&
       !PngInflatesWithin(bytes, PngRawSize(*header), why)) {
     why = "image: " + why;
     cost.reset();
@@ -560,6 +690,74 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
   stbi_image_free(pixels);
   return image;
 }
+}  // namespace
+
+bool PngDecodes(std::span<const uint8_t> b, const DecodeLimits& limits, std::string* error) {
+  std::string why;
+  std::optional<ImageHeader> header = ReadImageHeader(b, &why);
+  if (header && header->format != ImageFormat::Png) {
+    why = "image: not a PNG picture";
+    header.reset();
+  }
+  // The size caps and the budget: a picture that could never decode here is not valid here.
+  bool ok = header && DecodeCost(*header, b.size(), limits, &why);
+  // The chunks, walked as the decoder walks them: IHDR first (read above), a palette before
+  // the data of a palette picture, transparency before the data, an end chunk, and no critical
+  // chunk the decoder does not know.
+  const bool palette = ok && header->channels == 1 && b[16 + 9] == 3;
+  size_t paletteLength = 0, dataBytes = 0;
+  bool sawEnd = false;
+  for (size_t at = 8 + 25; ok && at + 8 <= b.size();) {
+    const size_t length = BigEndian32(&b[at]);
+    const uint8_t* type = &b[at + 4];
+    const size_t begin = at + 8;
+    if (length > b.size() - begin || b.size() - begin - length < 4) {
+      why = "image: the picture is cut short";
+      ok = false;
+      break;
+    }
+    at = begin + length + 4;
+    auto is = [type](const char* name) { return std::memcmp(type, name, 4) == 0; };
+    if (is("IEND")) {
+      sawEnd = true;
+      break;
+    }
+    if (is("IDAT")) {
+      if (palette && paletteLength == 0) {
+        why = "image: a palette picture without its palette";
+        ok = false;
+      }
+      dataBytes += length;
+    } else if (is("PLTE")) {
+      if (length > 256 * 3 || length % 3 != 0) {
+        why = "image: an invalid palette";
+        ok = false;
+      }
+      paletteLength = length / 3;
+    } else if (is("tRNS")) {
+      const size_t samples = header->channels == 1 && !palette ? 1 : 3;
+      if (dataBytes > 0 || (palette && (paletteLength == 0 || length > paletteLength)) ||
+          (!palette &&
+           ((header->channels != 1 && header->channels != 3) || length != samples * 2))) {
+        why = "image: invalid transparency";
+        ok = false;
+      }
+    } else if (is("IHDR") || is("CgBI") || (type[0] & 0x20) == 0) {
+      why = "image: a chunk the decoder does not read";
+      ok = false;
+    }
+  }
+  if (ok && (!sawEnd || dataBytes == 0)) {
+    why = sawEnd ? "image: the picture has no data" : "image: the picture is cut short";
+    ok = false;
+  }
+  if (ok && !PngRowsAreWhole(b, *header, why)) {
+    why = "image: " + why;
+    ok = false;
+  }
+  if (!ok) Fail(error, why);
+  return ok;
+}
 
 DecodeBudgetUse DecodeBudgetNow() {
   return Budget::Shared().Now();
@@ -592,7 +790,7 @@ std::optional<ImageData> LoadImageFile(const std::string& path, std::string* err
     Fail(error, "image: " + why);
     return std::nullopt;
   }
-  auto image = DecodeImage(*bytes, &why);
+  auto image = Decode(*bytes, DecodeLimits::FromSettings(), true, &why);
   if (!image) {
     if (error) *error = why + ": " + path;
     return std::nullopt;

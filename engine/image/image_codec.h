@@ -7,7 +7,7 @@
 // inflates past the size its header declares is refused by a counting pass that keeps nothing,
 // and every decode in flight, on any thread, holds its share of one memory budget for as long
 // as it runs (the PNG decoder's allocations are charged to that share and refused past it).
-// PNG is decoded by stb_image, JPEG by libjpeg through SDL_image.
+// PNG is decoded by stb_image, JPEG by libjpeg (turbo).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -59,6 +59,13 @@ std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, const Decod
 // The same within the limits of the run's settings (read here: main loop only).
 std::optional<ImageData> DecodeImage(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+// Whether PNG bytes would decode within LIMITS, found without making any pixel: the chunks the
+// decoder needs are there and well formed, and the data inflates to exactly the rows the
+// header declares, each with a known filter. About a third of the work of a decode, and no
+// memory beyond a small window: a cache that stores a picture for later can check it so.
+bool PngDecodes(std::span<const uint8_t> bytes, const DecodeLimits& limits,
+                std::string* error = nullptr);
+
 // The budget as it stands: bytes held by decodes in flight, and the most held at once since
 // the last reset (tests and diagnostics).
 struct DecodeBudgetUse {
@@ -71,6 +78,8 @@ void ResetDecodeBudgetPeak();
 // The whole file in one read; absent (with the reason in ERROR) when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadFileBytes(const std::string& path,
                                                   std::string* error = nullptr);
+// A picture shipped with the app (its assets): decoded within the run's limits, without the
+// check that its data inflates within its header, which only pictures from outside need.
 std::optional<ImageData> LoadImageFile(const std::string& path, std::string* error = nullptr);
 
 // RGBA pixels as PNG.

@@ -174,6 +174,8 @@ TEST_F(JsonReaderTest, FailuresLogTheirLineAndGiveNoPicture) {
   }
   EXPECT_FALSE(reader->ImageExists("missing"));
   EXPECT_FALSE(reader->ImageExists("text"));
+  // A cached file that does not decode goes, so its next use downloads it again.
+  EXPECT_FALSE(reader->ImageExists("corrupt"));
   EXPECT_FALSE(reader->ImageExists("bomb"));
   EXPECT_TRUE(h.log().Contains(LogLevel::Warning, "16384 x 16384 is larger than the 4096 x 4096"));
 }

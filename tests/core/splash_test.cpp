@@ -104,7 +104,7 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
     "endlessRooms": [{"id": "e1", "product": ")" +
                      m + R"(prize.png", "partner": ")" + m + R"(partner.png",
                       "details": {"tvad": [")" +
-                     m + R"(tv.png"]}}]})"});
+                     m + R"(poster.png"]}}]})"});
   Open();
   h.Step();
   EXPECT_EQ(Percent(), "00%");
@@ -145,15 +145,18 @@ TEST_F(SplashTest, AFirstStartFillsTheCacheShowsTheProgressAndRoutes) {
   EXPECT_LT(Elapsed(), 5);
 
   const fs::path root = ImageCache::Root();
-  for (fs::path p : {root / "avatar", root / "ad", root / "late", root / "partner", root / "prize",
-                     root / "RegularRoom" / "r1" / "poster", root / "EndlessRoom" / "e1" / "tv"}) {
+  for (fs::path p :
+       {root / "avatar", root / "ad", root / "late", root / "partner", root / "prize",
+        root / "RegularRoom" / "r1" / "poster", root / "EndlessRoom" / "e1" / "poster"}) {
     std::string error;
     auto bytes = ImageCache::Read(p, error);
     ASSERT_TRUE(bytes) << error;
     EXPECT_TRUE(ImageCache::IsPng(*bytes)) << p;
   }
-  // The same address twice in one start: both download and both count.
-  EXPECT_EQ(server.RequestsTo("/media/avatar.png").size(), 2u);
+  // The same address twice in one start, into one file or into two: one download serves
+  // every fetch, and each fetch counts.
+  for (const char* picture : {"/media/avatar.png", "/media/partner.png", "/media/poster.png"})
+    EXPECT_EQ(server.RequestsTo(picture).size(), 1u) << picture;
   EXPECT_FALSE(server.RequestsTo("/app/loading").at(0).Header("Authorization").has_value());
 }
 
@@ -210,6 +213,8 @@ TEST_P(SplashStallTest, RoutesFifteenSecondsAfterTheScreenOpened) {
     answer.replace(at, 6, server.Url("/media/"));
   server.On("GET", "/app/loading", {.status = c.status, .body = answer});
   server.On("GET", "/media/ok.png", {.body = PngPicture(), .contentType = "image/png"});
+  server.On("GET", "/media/cut.png",
+            {.body = PngPicture().substr(0, PngPicture().size() - 12), .contentType = "image/png"});
   Open();
   Settle();
   h.Advance(14.8 - Elapsed());
@@ -219,8 +224,9 @@ TEST_P(SplashStallTest, RoutesFifteenSecondsAfterTheScreenOpened) {
   if (!c.logLine.empty()) {
     EXPECT_TRUE(h.log().Contains(LogLevel::Error, c.logLine)) << c.logLine;
   }
-  // Nothing landed outside the cache folder.
+  // Nothing landed outside the cache folder, and only pictures that decode are cached.
   EXPECT_FALSE(fs::exists(ImageCache::Root().parent_path() / "escaped"));
+  EXPECT_FALSE(fs::exists(ImageCache::Root() / "cut"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,6 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         Stalled{"NoLoadingAnswer", 500, "{}", "Error: HTTP/1.1 500 Internal Server Error"},
         Stalled{"PictureMissing", 200, R"({"ads": ["MEDIA/ok.png", "MEDIA/gone.png"]})",
                 "Error: HTTP/1.1 404 Not Found"},
+        Stalled{"PictureDoesNotDecode", 200, R"({"ads": ["MEDIA/ok.png", "MEDIA/cut.png"]})",
+                "Error saving image cut: the picture does not decode"},
         Stalled{"NoPictures", 200, R"({"ads": []})", ""},
         Stalled{
             "UnusableRoomId", 200,

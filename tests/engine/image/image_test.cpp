@@ -137,6 +137,85 @@ TEST(ImageCodec, HostilePicturesAreRefusedBeforeTheyCostMemory) {
   EXPECT_TRUE(DecodeImage(View(test::HonestGreyPng(64, 64))));
 }
 
+// A grey 8-bit PNG with any chunks between its header and its end.
+std::string GreyPngOf(uint32_t width, uint32_t height, bool interlaced,
+                      const std::vector<std::pair<const char*, std::string>>& chunks,
+                      uint8_t colourType = 0) {
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string ihdr;
+  test::PutBigEndian32(ihdr, width);
+  test::PutBigEndian32(ihdr, height);
+  ihdr += std::string(
+      {'\x08', static_cast<char>(colourType), '\0', '\0', static_cast<char>(interlaced ? 1 : 0)});
+  test::PngChunk(png, "IHDR", ihdr);
+  for (const auto& [type, data] : chunks) test::PngChunk(png, type, data);
+  return png;
+}
+
+std::string Deflated(const std::string& raw) {
+  uLongf size = compressBound(raw.size());
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+           raw.size());
+  out.resize(size);
+  return out;
+}
+
+TEST(ImageCodec, TheCheckWithoutPixelsAgreesWithTheDecoder) {
+  LogCapture capture;
+  const std::string honest = test::HonestGreyPng(64, 64);
+  const std::string rows = std::string(65 * 4, '\0');
+  std::string badFilter = rows;
+  badFilter[65 * 2] = 7;
+  // 5 x 3 interlaced: its seven passes hold 22 bytes of rows.
+  const std::string interlacedRows(22, '\0');
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"honest grey", honest, true},
+      {"encoded colours",
+       [] {
+         auto png = EncodePng(Pattern());
+         return std::string(png->begin(), png->end());
+       }(),
+       true},
+      {"interlaced", GreyPngOf(5, 3, true, {{"IDAT", Deflated(interlacedRows)}, {"IEND", ""}}),
+       true},
+      {"data in two chunks",
+       GreyPngOf(64, 4, false,
+                 {{"IDAT", Deflated(rows).substr(0, 5)},
+                  {"IDAT", Deflated(rows).substr(5)},
+                  {"IEND", ""}}),
+       true},
+      {"interlaced one byte short",
+       GreyPngOf(5, 3, true, {{"IDAT", Deflated(interlacedRows.substr(1))}, {"IEND", ""}}), false},
+      {"one byte more than declared", test::GreyPng(64, 64, test::ZeroStream(65 * 64 + 1)), false},
+      {"one row short", GreyPngOf(64, 5, false, {{"IDAT", Deflated(rows)}, {"IEND", ""}}), false},
+      {"unknown row filter", GreyPngOf(64, 4, false, {{"IDAT", Deflated(badFilter)}, {"IEND", ""}}),
+       false},
+      {"no end", honest.substr(0, honest.size() - 12), false},
+      {"cut inside its data", honest.substr(0, honest.size() - 20), false},
+      {"no data", GreyPngOf(64, 4, false, {{"IEND", ""}}), false},
+      {"palette without its palette",
+       GreyPngOf(64, 4, false, {{"IDAT", Deflated(rows)}, {"IEND", ""}}, 3), false},
+      {"unknown critical chunk",
+       GreyPngOf(64, 4, false, {{"ZZZZ", "x"}, {"IDAT", Deflated(rows)}, {"IEND", ""}}), false},
+      {"huge", test::GreyPng(16384, 16384, test::ZeroStream(1 << 16)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(DecodeImage(View(c.bytes), {}).has_value(), c.decodes);
+    EXPECT_EQ(PngDecodes(View(c.bytes), {}, &error), c.decodes) << error;
+    if (!c.decodes) {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
 TEST(ImageCodec, TheCapsAreSettings) {
   Settings saved = Settings::Current();
   Settings s;
