@@ -1,35 +1,38 @@
 #include "engine/audio/sdl_mixer_backend.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/mixer_library.h"
 #include "engine/runtime/log.h"
 
 namespace kivo {
 
 namespace {
 constexpr int kChannels = 32;
+// Set by the first device that opens; every backend exists only after one did.
+const mixer::Library* mix = nullptr;
 int ToMixVolume(float gain) {
   return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 }  // namespace
 
 bool SdlMixerBackend::OpenDevice(int rate, std::string& error) {
+  if (!mix && !(mix = mixer::Load(error))) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error = SDL_GetError();
     return false;
   }
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  mix->Init(MIX_INIT_OGG);
+  if (mix->OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     error = Mix_GetError();
-    Mix_Quit();
+    mix->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(kChannels);
+  mix->AllocateChannels(kChannels);
   return true;
 }
 
@@ -64,21 +67,21 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::OpenOffMainThread(int rate, st
 }
 
 SdlMixerBackend::~SdlMixerBackend() {
-  Mix_HaltChannel(-1);
+  mix->HaltChannel(-1);
   FreeChunks();
-  Mix_CloseAudio();
-  Mix_Quit();
+  mix->CloseAudio();
+  mix->Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlMixerBackend::FreeChunks() {
-  for (auto& [path, chunk] : chunks_) Mix_FreeChunk(chunk);
+  for (auto& [path, chunk] : chunks_) mix->FreeChunk(chunk);
   chunks_.clear();
 }
 
 Mix_Chunk* SdlMixerBackend::Chunk(const AudioClip& clip) {
   if (auto it = chunks_.find(clip.path); it != chunks_.end()) return it->second;
-  Mix_Chunk* chunk = Mix_LoadWAV(clip.path.c_str());
+  Mix_Chunk* chunk = mix->LoadWAV(clip.path.c_str());
   if (!chunk) {
     log::Error("Cannot decode sound \"" + clip.relativePath + "\": " + Mix_GetError());
     return nullptr;
@@ -90,19 +93,19 @@ Mix_Chunk* SdlMixerBackend::Chunk(const AudioClip& clip) {
 VoiceId SdlMixerBackend::Play(const AudioClip& clip, bool loop, float gain) {
   Mix_Chunk* chunk = Chunk(clip);
   if (!chunk) return 0;
-  int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+  int channel = mix->PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0) {
     // Every channel busy: grow the pool rather than drop the sound.
     int grown = static_cast<int>(channelOwner_.size()) * 2;
-    Mix_AllocateChannels(grown);
+    mix->AllocateChannels(grown);
     channelOwner_.resize(static_cast<size_t>(grown), 0);
-    channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    channel = mix->PlayChannel(-1, chunk, loop ? -1 : 0);
   }
   if (channel < 0) {
     log::Warning("Cannot play sound \"" + clip.relativePath + "\": " + Mix_GetError());
     return 0;
   }
-  Mix_Volume(channel, ToMixVolume(gain));
+  mix->Volume(channel, ToMixVolume(gain));
   // A channel that finished between two polls may be reused at once: its old voice ends.
   if (VoiceId old = channelOwner_[static_cast<size_t>(channel)]) voices_.erase(old);
   VoiceId id = next_++;
@@ -120,7 +123,7 @@ const SdlMixerBackend::Voice* SdlMixerBackend::Live(VoiceId voice) const {
 
 void SdlMixerBackend::Stop(VoiceId voice) {
   if (const Voice* v = Live(voice)) {
-    Mix_HaltChannel(v->channel);
+    mix->HaltChannel(v->channel);
     channelOwner_[static_cast<size_t>(v->channel)] = 0;
   }
   voices_.erase(voice);
@@ -131,13 +134,13 @@ void SdlMixerBackend::SetPaused(VoiceId voice, bool paused) {
   if (it == voices_.end() || !Live(voice)) return;
   it->second.paused = paused;
   if (paused)
-    Mix_Pause(it->second.channel);
+    mix->Pause(it->second.channel);
   else
-    Mix_Resume(it->second.channel);
+    mix->Resume(it->second.channel);
 }
 
 void SdlMixerBackend::SetGain(VoiceId voice, float gain) {
-  if (const Voice* v = Live(voice)) Mix_Volume(v->channel, ToMixVolume(gain));
+  if (const Voice* v = Live(voice)) mix->Volume(v->channel, ToMixVolume(gain));
 }
 
 bool SdlMixerBackend::IsAlive(VoiceId voice) const {
@@ -153,7 +156,7 @@ void SdlMixerBackend::Advance(double seconds) {
   for (auto it = voices_.begin(); it != voices_.end();) {
     Voice& v = it->second;
     auto ch = static_cast<size_t>(v.channel);
-    if (channelOwner_[ch] != it->first || (!v.paused && !Mix_Playing(v.channel))) {
+    if (channelOwner_[ch] != it->first || (!v.paused && !mix->Playing(v.channel))) {
       if (channelOwner_[ch] == it->first) channelOwner_[ch] = 0;
       it = voices_.erase(it);
       continue;
@@ -173,20 +176,20 @@ void SdlMixerBackend::Advance(double seconds) {
 void SdlMixerBackend::SetOutputSampleRate(int rate) {
   if (rate == rate_ || rate <= 0) return;
   // Chunks are converted to the device's format when loaded: they go with the device.
-  Mix_HaltChannel(-1);
+  mix->HaltChannel(-1);
   FreeChunks();
   voices_.clear();
   std::fill(channelOwner_.begin(), channelOwner_.end(), 0);
-  Mix_CloseAudio();
-  if (Mix_OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  mix->CloseAudio();
+  if (mix->OpenAudio(rate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     log::Error(std::string("Cannot reopen the sound device at ") + std::to_string(rate) +
                " Hz: " + Mix_GetError() + "; keeping " + std::to_string(rate_) + " Hz");
-    if (Mix_OpenAudio(rate_, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
+    if (mix->OpenAudio(rate_, MIX_DEFAULT_FORMAT, 2, 1024) != 0)
       log::Error(std::string("Cannot reopen the sound device: ") + Mix_GetError());
   } else {
     rate_ = rate;
   }
-  Mix_AllocateChannels(static_cast<int>(channelOwner_.size()));
+  mix->AllocateChannels(static_cast<int>(channelOwner_.size()));
 }
 
 }  // namespace kivo
