@@ -51,6 +51,9 @@ std::string ReadFile(const std::string& path, bool& ok) {
 int RunApp(const AppOptions& o) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  // libcurl loads beside the settings, the store, the texts and the first scene; the first
+  // request waits for what is left of it.
+  net::HttpClient::LoadLibraryAhead();
 
   // Settings: file, then environment, then flags.
   Settings settings;

@@ -1,7 +1,5 @@
 #include "engine/net/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/net/curl_library.h"
 #include "engine/runtime/settings.h"
 #include "engine/runtime/world.h"
 
@@ -20,10 +19,8 @@ namespace kivo::net {
 
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// libcurl's calls; set by the first client, which waits for the library to load.
+const curl::Library* api = nullptr;
 
 // A positive number from a setting, or the fallback when it is absent or not such a number.
 double PositiveSetting(std::string_view key, double fallback) {
@@ -116,8 +113,8 @@ struct HttpClient::Transfer {
   std::weak_ptr<LifeToken> owner;
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) api->easy_cleanup(easy);
+    if (headers) api->slist_free_all(headers);
   }
 
   bool OwnerGone() const { return owned && owner.expired(); }
@@ -137,7 +134,7 @@ struct HttpClient::Transfer {
     }
     if (body.empty()) {
       curl_off_t length = -1;
-      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      if (api->easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
           length > 0)
         body.reserve(std::min(static_cast<size_t>(length), t->limit));
     }
@@ -159,13 +156,13 @@ struct HttpClient::Transfer {
 
   void Complete(CURLcode result) {
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    api->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.status = status;
     if (overLimit || result == CURLE_FILESIZE_EXCEEDED) {
       response.body.clear();
       Fail(LimitError(limit));
     } else if (result != CURLE_OK) {
-      Fail(errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result)));
+      Fail(errorBuffer[0] ? std::string(errorBuffer) : std::string(api->easy_strerror(result)));
     } else if (status >= 400) {
       Fail(statusLine.empty() ? "HTTP " + std::to_string(status) : statusLine);
     } else {
@@ -199,7 +196,7 @@ struct HttpClient::Impl {
 
   void Detach(Transfer& t) {
     if (t.started) {
-      curl_multi_remove_handle(multi, t.easy);
+      api->multi_remove_handle(multi, t.easy);
       Lane& lane = LaneOf(t);
       --lane.running;
       if (auto it = lane.perHost.find(t.host); it != lane.perHost.end() && --it->second == 0)
@@ -215,12 +212,12 @@ struct HttpClient::Impl {
   // Moves transfers on and sets the finished ones aside in `ready`.
   void Perform() {
     int running = 0;
-    curl_multi_perform(multi, &running);
+    api->multi_perform(multi, &running);
     int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* msg = api->multi_info_read(multi, &queued)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* raw = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+      api->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
       auto it = raw ? active.find(raw->id) : active.end();
       if (it == active.end()) continue;
       CURLcode result = msg->data.result;
@@ -247,7 +244,7 @@ struct HttpClient::Impl {
           still.push_back(id);
           continue;
         }
-        if (curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+        if (api->multi_add_handle(multi, t.easy) != CURLM_OK) {
           if (host == 0) lane.perHost.erase(t.host);
           std::unique_ptr<Transfer> refused = std::move(it->second);
           active.erase(it);
@@ -279,21 +276,26 @@ HttpClient& HttpClient::For(World& world) {
   return *client;
 }
 
+void HttpClient::LoadLibraryAhead() {
+  curl::StartLoading();
+}
+
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-  GlobalInit();
-  impl_->multi = curl_multi_init();
-  impl_->share = curl_share_init();
+  // Without libcurl there is no transfer: the client refuses every request (see Start).
+  if (!(api = curl::Get())) return;
+  impl_->multi = api->multi_init();
+  impl_->share = api->share_init();
   // One thread uses the share, so it needs no lock callbacks.
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  api->share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  api->share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
   // The lanes keep within these; they stop libcurl itself from opening or caching more
   // connections (a redirect to another host, idle connections of earlier transfers).
   impl_->caps = HttpLimits::FromSettings();
   const long total =
       static_cast<long>(impl_->caps.maxCallConnections + impl_->caps.maxPictureConnections);
-  curl_multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
-  curl_multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, total);
-  curl_multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+  api->multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
+  api->multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, total);
+  api->multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
                     static_cast<long>(2 * impl_->caps.maxHostConnections));
 }
 
@@ -302,8 +304,9 @@ HttpClient::~HttpClient() {
   impl_->active.clear();
   impl_->ready.clear();
   impl_->delivering.clear();
-  curl_multi_cleanup(impl_->multi);
-  curl_share_cleanup(impl_->share);
+  if (!impl_->multi) return;
+  api->multi_cleanup(impl_->multi);
+  api->share_cleanup(impl_->share);
 }
 
 Future<HttpResponse> HttpClient::Send(HttpRequest request) {
@@ -355,54 +358,55 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
         h.name.find(':') != std::string::npos)
       return refuse("Invalid request header");
 
-  t.easy = curl_easy_init();
+  if (!m.multi) return refuse("No network library");
+  t.easy = api->easy_init();
   if (!t.easy) return refuse("Cannot create a transfer");
   CURL* e = t.easy;
   t.requestBody = std::move(request.body);
 
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  curl_easy_setopt(e, CURLOPT_SHARE, m.share);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  api->easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  api->easy_setopt(e, CURLOPT_PRIVATE, &t);
+  api->easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+  api->easy_setopt(e, CURLOPT_SHARE, m.share);
+  api->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  api->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  api->easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  api->easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  api->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  api->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   auto ms = [](double s) { return static_cast<long>(std::max(1.0, std::ceil(s * 1000))); };
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms(timeout));
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+  api->easy_setopt(e, CURLOPT_TIMEOUT_MS, ms(timeout));
+  api->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    ms(std::min(timeout, request.connectTimeoutSeconds)));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  api->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.limit));
+  api->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+  api->easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  api->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  api->easy_setopt(e, CURLOPT_HEADERDATA, &t);
 
   auto sendBody = [&] {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.requestBody.data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.requestBody.size()));
+    api->easy_setopt(e, CURLOPT_POSTFIELDS, t.requestBody.data());
+    api->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.requestBody.size()));
   };
   switch (request.method) {
     case HttpMethod::Get:
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      api->easy_setopt(e, CURLOPT_HTTPGET, 1L);
       break;
     case HttpMethod::Head:
-      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+      api->easy_setopt(e, CURLOPT_NOBODY, 1L);
       break;
     case HttpMethod::Post:
       sendBody();
       break;
     case HttpMethod::Put:
       sendBody();
-      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+      api->easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
       break;
     case HttpMethod::Delete:
       if (!t.requestBody.empty()) sendBody();
-      curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
+      api->easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE");
       break;
   }
 
@@ -410,15 +414,15 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
   for (const auto& h : request.headers) {
     // "Name;" is libcurl's form for a header with an empty value ("Name:" would remove it).
     std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
-    t.headers = curl_slist_append(t.headers, line.c_str());
+    t.headers = api->slist_append(t.headers, line.c_str());
     std::string lower = h.name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     expectGiven = expectGiven || lower == "expect";
   }
   // A body over 1 KiB would otherwise wait for "100 Continue" before it is sent.
-  if (!expectGiven) t.headers = curl_slist_append(t.headers, "Expect:");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  if (!expectGiven) t.headers = api->slist_append(t.headers, "Expect:");
+  api->easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
   // Queued first; it starts at once when its lane and host have room.
   t.queued = true;
@@ -487,10 +491,12 @@ void HttpClient::Poll() {
       return true;
     });
 
-  m.Pump();
-  m.Perform();
-  // Finished transfers made room: the next waiting ones start with the next perform.
-  m.Pump();
+  if (m.multi) {
+    m.Pump();
+    m.Perform();
+    // Finished transfers made room: the next waiting ones start with the next perform.
+    m.Pump();
+  }
 
   // Callbacks may send, cancel or destroy owners; each is checked just before it runs.
   m.delivering.swap(m.ready);
@@ -519,7 +525,7 @@ void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline) {
       return;
     }
     int numfds = 0;
-    curl_multi_poll(m.multi, nullptr, 0, static_cast<int>(left), &numfds);
+    api->multi_poll(m.multi, nullptr, 0, static_cast<int>(left), &numfds);
     // Reads what arrived and starts what waited; finished transfers wait in `ready`.
     m.polling = true;
     m.Pump();
@@ -530,9 +536,9 @@ void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline) {
 }
 
 void HttpClient::WaitForActivity(int maxMs) {
-  if (!impl_->ready.empty()) return;
+  if (!impl_->ready.empty() || !impl_->multi) return;
   int numfds = 0;
-  curl_multi_poll(impl_->multi, nullptr, 0, maxMs, &numfds);
+  api->multi_poll(impl_->multi, nullptr, 0, maxMs, &numfds);
 }
 
 }  // namespace kivo::net

@@ -101,6 +101,10 @@ class HttpClient {
   // The world's client, made on first use and polled by the world's Network phase; it goes
   // when its world goes, dropping unfinished transfers without calling back.
   static HttpClient& For(World& world);
+  // Starts loading the transfer library on a thread of its own, so that a start does other
+  // work meanwhile; the first client waits for what is left. Without it, the first client
+  // loads the library itself.
+  static void LoadLibraryAhead();
 
   // A client polled by its owner (benchmarks, tools).
   HttpClient();
