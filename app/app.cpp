@@ -15,6 +15,7 @@
 #include "core/settings_keys.h"
 #include "core/store_keys.h"
 #include "engine/automation/driver.h"
+#include "engine/image/sprite_prefetch.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/reachability.h"
@@ -54,6 +55,7 @@ int RunApp(const AppOptions& o) {
   // libcurl loads beside the settings, the store, the texts and the first scene; the first
   // request waits for what is left of it.
   net::HttpClient::LoadLibraryAhead();
+  PrefetchSceneSprites();
 
   // Settings: file, then environment, then flags.
   Settings settings;

@@ -1,5 +1,6 @@
 #include "engine/runtime/layout.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -525,11 +526,60 @@ std::vector<std::string> LayoutCache::SettingsAtDefault(const nlohmann::json& do
   return out;
 }
 
+namespace {
+
+LayoutCache::PicturePrefetch& Prefetch() {
+  static LayoutCache::PicturePrefetch prefetch;
+  return prefetch;
+}
+
+bool NamesPicture(const std::string& text) {
+  auto ends = [&](std::string_view tail) {
+    return text.size() > tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return (ends(".png") || ends(".jpg")) && text.find("://") == std::string::npos &&
+         text.find('@') == std::string::npos;
+}
+
+}  // namespace
+
+void LayoutCache::SetPicturePrefetch(PicturePrefetch prefetch) {
+  Prefetch() = std::move(prefetch);
+}
+
+void LayoutCache::CollectPictures(const nlohmann::json& j, std::vector<std::string>& out,
+                                  int depth) {
+  if (depth > 32) return;
+  if (j.is_string()) {
+    if (const auto& text = j.get_ref<const std::string&>(); NamesPicture(text)) out.push_back(text);
+  } else if (j.is_array()) {
+    for (const auto& v : j) CollectPictures(v, out, depth + 1);
+  } else if (j.is_object()) {
+    for (const auto& [key, v] : j.items()) {
+      if (key == "prefab" && v.is_string()) {
+        std::string ignored;
+        if (const nlohmann::json* doc = File("prefabs/" + v.get<std::string>() + ".json", ignored))
+          CollectPictures(*doc, out, depth + 1);
+      } else {
+        CollectPictures(v, out, depth + 1);
+      }
+    }
+  }
+}
+
 std::optional<LayoutCache::Tree> LayoutCache::BuildScene(const std::string& name,
                                                          std::string& error) {
   std::string file = "scenes/" + name + ".json";
   const nlohmann::json* doc = File(file, error);
   if (!doc) return std::nullopt;
+  if (Prefetch()) {
+    std::vector<std::string> pictures;
+    CollectPictures(*doc, pictures, 0);
+    std::sort(pictures.begin(), pictures.end());
+    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+    if (!pictures.empty()) Prefetch()(world_.assetsDir(), pictures);
+  }
   return Build(*doc, file, error);
 }
 

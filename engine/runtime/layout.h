@@ -147,6 +147,13 @@ class LayoutCache {
   // settings are the layout's, not changes made since. Null with a logged error for an object
   // made in code or from text.
   Object* Copy(const Object& original, Object* parent);
+  // Called before a scene builds with the pictures its objects name (their own settings and
+  // those of the templates they are instances of; not templates named for later): the
+  // picture side decodes them side by side, so that the build finds them ready instead of
+  // decoding them one after another. Unset, a scene decodes its pictures as it builds.
+  using PicturePrefetch =
+      std::function<void(const std::string& assetsDir, const std::vector<std::string>& paths)>;
+  static void SetPicturePrefetch(PicturePrefetch prefetch);
   // Parses a file once; null with the error when it is missing or not JSON.
   const nlohmann::json* File(const std::string& relativePath, std::string& error);
   // Checks that a prefab file exists and parses.
@@ -158,6 +165,7 @@ class LayoutCache {
 
  private:
   std::optional<Tree> Build(const nlohmann::json& doc, const std::string& file, std::string& error);
+  void CollectPictures(const nlohmann::json& j, std::vector<std::string>& out, int depth);
   std::unique_ptr<Object> BuildObject(const nlohmann::json& j, LayoutBuild& build, Object* parent,
                                       int depth);
   // An entry's object settings, components and children, onto a new or template object.
