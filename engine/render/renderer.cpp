@@ -38,6 +38,24 @@ bool AxisAligned(const Vec2 (&q)[4]) {
   return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x;
 }
 
+Affine LocalOf(const Object& o) {
+  return LocalAffine(o.localPosition(), o.localRotation(), o.localScale());
+}
+
+// Marks the object being drawn for DrawingTransform while in scope.
+class DrawingScope {
+ public:
+  DrawingScope(const Object& o, const Affine& world) : saved_(detail::CurrentDrawing()) {
+    detail::CurrentDrawing() = {&o, world};
+  }
+  ~DrawingScope() { detail::CurrentDrawing() = saved_; }
+  DrawingScope(const DrawingScope&) = delete;
+  DrawingScope& operator=(const DrawingScope&) = delete;
+
+ private:
+  detail::DrawingObject saved_;
+};
+
 }  // namespace
 
 Color StyleBackground(const std::string& assetsDir) {
@@ -123,34 +141,65 @@ void Renderer::Collect(World& world) {
   seq_ = 0;
   camera_ = nullptr;
   for (Object* root : world.AllRoots())
-    if (root && root->activeInHierarchy()) Walk(*root, std::nullopt);
+    if (root && root->activeInHierarchy()) Walk(*root, std::nullopt, Affine{});
   stats_.worldItems = static_cast<int>(world_.size());
   stats_.canvasItems = static_cast<int>(canvas_.size());
 }
 
-void Renderer::Walk(Object& object, std::optional<int> canvasGroup) {
+const Renderer::Roles& Renderer::RolesOf(Component& c) {
+  const std::type_info& type = typeid(c);
+  Roles& slot = roles_[(std::hash<const void*>()(&type) >> 4) % roles_.size()];
+  if (slot.type == &type) return slot;
+  // A class seen for the first time here, or one sharing the slot: asked again.
+  slot = {};
+  slot.type = &type;
+  char* base = reinterpret_cast<char*>(&c);
+  if (auto* cam = CastComponent<Camera>(&c)) {
+    slot.isCamera = true;
+    slot.cameraOffset = reinterpret_cast<char*>(cam) - base;
+  }
+  if (auto* d = CastComponent<Drawable>(&c)) {
+    slot.isDrawable = true;
+    slot.drawableOffset = reinterpret_cast<char*>(d) - base;
+  }
+  return slot;
+}
+
+void Renderer::Walk(Object& object, std::optional<int> canvasGroup, const Affine& parentWorld) {
   const auto& components = object.components();
+  Affine world = parentWorld.Times(LocalOf(object));
+  DrawingScope scope(object, world);
+  if (HiddenSubtreeTest hidden = HiddenSubtree(); hidden && hidden(object)) return;
   bool anyDrawable = false;
   for (const auto& c : components) {
     if (!c->enabled()) continue;
-    if (auto* cam = CastComponent<Camera>(c.get())) {
+    const Roles& roles = RolesOf(*c);
+    char* base = reinterpret_cast<char*>(c.get());
+    if (roles.isCamera) {
+      auto* cam = reinterpret_cast<Camera*>(base + roles.cameraOffset);
       if (!camera_ || cam->depth > camera_->depth) camera_ = cam;
     }
-    if (auto* d = CastComponent<Drawable>(c.get())) {
+    if (roles.isDrawable) {
+      auto* d = reinterpret_cast<Drawable*>(base + roles.drawableOffset);
       anyDrawable = true;
       d->Draw(scratch_);
       Take(*d, canvasGroup);
+      // A drawable may lay its tree out (a canvas), placing its own object anew.
+      world = parentWorld.Times(LocalOf(object));
+      detail::CurrentDrawing().world = world;
     }
   }
   for (const auto& child : object.children())
-    if (child->activeSelf()) Walk(*child, canvasGroup);
+    if (child->activeSelf()) Walk(*child, canvasGroup, world);
   if (!anyDrawable) return;
   for (auto it = components.rbegin(); it != components.rend(); ++it) {
     if (!(*it)->enabled()) continue;
-    if (auto* d = CastComponent<Drawable>(it->get())) {
-      d->DrawAfterChildren(scratch_);
-      Take(*d, canvasGroup);
-    }
+    const Roles& roles = RolesOf(**it);
+    if (!roles.isDrawable) continue;
+    auto* d =
+        reinterpret_cast<Drawable*>(reinterpret_cast<char*>(it->get()) + roles.drawableOffset);
+    d->DrawAfterChildren(scratch_);
+    Take(*d, canvasGroup);
   }
 }
 

@@ -4,10 +4,13 @@
 // rotated quads, nine-slices and nested clip rects. Pictures become textures on first use;
 // a texture is refreshed when its ImageData's version changes and dropped when the
 // ImageData is gone.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +27,7 @@ namespace kivo {
 class World;
 class Object;
 class Camera;
+class Component;
 
 class Renderer {
  public:
@@ -68,8 +72,19 @@ class Renderer {
     std::unordered_map<uint64_t, bool> opaque;
   };
 
+  // What a component class is to the walk, found once per class: the walk asks it of every
+  // component of every object each frame.
+  struct Roles {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t cameraOffset = 0;
+    std::ptrdiff_t drawableOffset = 0;
+    bool isCamera = false;
+    bool isDrawable = false;
+  };
+  const Roles& RolesOf(Component& c);
+
   void Collect(World& world);
-  void Walk(Object& object, std::optional<int> canvasGroup);
+  void Walk(Object& object, std::optional<int> canvasGroup, const Affine& parentWorld);
   void Take(Drawable& d, std::optional<int>& canvasGroup);
   void DrawItems(std::vector<Pending>& items, bool worldSpace);
   void DrawOne(const DrawItem& item, bool worldSpace);
@@ -102,6 +117,7 @@ class Renderer {
   std::vector<ClipState> clips_;
   std::vector<uint8_t> convert_;
   std::unordered_map<const ImageData*, TextureEntry> textures_;
+  std::array<Roles, 128> roles_{};
   Stats stats_;
 };
 
