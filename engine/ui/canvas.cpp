@@ -11,6 +11,8 @@ KIVO_REGISTER_COMPONENT(Canvas)
 
 void Canvas::Awake() {
   RectOf(object());
+  // Rows a scroll view clips away are passed by wherever canvases draw.
+  HiddenSubtree() = &HiddenByClip;
 }
 
 namespace {
@@ -21,7 +23,6 @@ Canvas*& Drawing() {
 }  // namespace
 
 void Canvas::Draw(DrawList&) {
-  HiddenSubtree() = &HiddenByClip;
   EnsureLayout(object());
   if (!Drawing() && IsRoot()) Drawing() = this;
 }
