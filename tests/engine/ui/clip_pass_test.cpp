@@ -1,6 +1,7 @@
-// Rows that a scroll view's mask clips away wholly are passed by when drawing: the picture is
-// the one drawn with every row walked, after each kind of change that can bring a part of a
-// row into view.
+// Rows that a scroll view's mask clips away wholly are passed by when drawing, and parts of
+// pictures drawn smaller than they are come from copies kept at their drawn size: the picture
+// is the one a fresh renderer draws walking every row, after each kind of change that can
+// bring a part of a row into view.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,18 +41,22 @@ class ClipPassTest : public UiTest {
   }
   ~ClipPassTest() override { HiddenSubtree() = &HiddenByClip; }
 
-  // The frame as drawn, and as drawn walking every row.
+  // The frame as drawn, and as drawn walking every row by a renderer that has kept nothing
+  // (no texture, no part at its drawn size) from earlier frames.
   std::pair<ImageData, ImageData> Draw() {
     h.Step();
+    target.Render(world());  // the sizes of this frame seen once, kept from the next draw on
     auto passing = target.Render(world());
+    copies += target.renderer()->stats().smallerCopies;
     HiddenSubtree() = nullptr;
-    auto walking = target.Render(world());
+    auto walking = RenderToImage(world(), 450, 800);
     HiddenSubtree() = &HiddenByClip;
     EXPECT_TRUE(passing && walking);
     return {passing.value_or(ImageData{}), walking.value_or(ImageData{})};
   }
 
   OffscreenRenderer target{450, 800};
+  int copies = 0;  // parts of pictures kept at their drawn size
   Object* content = nullptr;
   std::vector<Object*> rows;
 };
@@ -91,6 +96,8 @@ TEST_F(ClipPassTest, RowsOutsideTheViewArePassedByAndThePictureStaysTheSame) {
     EXPECT_FALSE(passing.rgba == before.rgba) << what << " changed nothing on screen";
     before = passing;
   }
+  // The texts, drawn at a third of their size, came from such copies.
+  EXPECT_GT(copies, 0);
 }
 
 }  // namespace
