@@ -145,7 +145,12 @@ LayoutRecord::Change LayoutRecord::Compare(World& world, std::vector<size_t>& mo
                                            std::vector<size_t>& turned) const {
   if (hierarchyVersion != world.hierarchyVersion()) return Change::More;
   Vec2 now[kRectValues];
+  // The loop waits on memory, not on arithmetic: the rects and their objects further on are
+  // asked for while this one is compared.
+  constexpr size_t kAheadRect = 16, kAheadObject = 8;
   for (size_t i = 0; i < rects.size(); ++i) {
+    if (i + kAheadRect < rects.size()) __builtin_prefetch(rects[i + kAheadRect].rt);
+    if (i + kAheadObject < rects.size()) __builtin_prefetch(&rects[i + kAheadObject].rt->object());
     const RectInputs& r = rects[i];
     Read(*r.rt, now);
     for (int v : {0, 1, 2, 4})
