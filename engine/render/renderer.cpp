@@ -38,6 +38,24 @@ bool AxisAligned(const Vec2 (&q)[4]) {
   return q[0].y == q[1].y && q[2].y == q[3].y && q[0].x == q[3].x && q[1].x == q[2].x;
 }
 
+Affine LocalOf(const Object& o) {
+  return LocalAffine(o.localPosition(), o.localRotation(), o.localScale());
+}
+
+// Marks the object being drawn for DrawingTransform while in scope.
+class DrawingScope {
+ public:
+  DrawingScope(const Object& o, const Affine& world) : saved_(detail::CurrentDrawing()) {
+    detail::CurrentDrawing() = {&o, world};
+  }
+  ~DrawingScope() { detail::CurrentDrawing() = saved_; }
+  DrawingScope(const DrawingScope&) = delete;
+  DrawingScope& operator=(const DrawingScope&) = delete;
+
+ private:
+  detail::DrawingObject saved_;
+};
+
 }  // namespace
 
 Color StyleBackground(const std::string& assetsDir) {
@@ -62,12 +80,15 @@ Color StyleBackground(const std::string& assetsDir) {
 Renderer::Renderer(SDL_Renderer* sdl) : sdl_(sdl) {}
 
 Renderer::~Renderer() {
-  for (auto& [key, entry] : textures_)
+  for (auto& [key, entry] : textures_) {
+    DropSmaller(entry);
     if (entry.texture) SDL_DestroyTexture(entry.texture);
+  }
 }
 
 void Renderer::Render(World& world) {
   stats_ = {};
+  ++frame_;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) {
     log::Error(std::string("render: no output size: ") + SDL_GetError());
@@ -123,34 +144,65 @@ void Renderer::Collect(World& world) {
   seq_ = 0;
   camera_ = nullptr;
   for (Object* root : world.AllRoots())
-    if (root && root->activeInHierarchy()) Walk(*root, std::nullopt);
+    if (root && root->activeInHierarchy()) Walk(*root, std::nullopt, Affine{});
   stats_.worldItems = static_cast<int>(world_.size());
   stats_.canvasItems = static_cast<int>(canvas_.size());
 }
 
-void Renderer::Walk(Object& object, std::optional<int> canvasGroup) {
+const Renderer::Roles& Renderer::RolesOf(Component& c) {
+  const std::type_info& type = typeid(c);
+  Roles& slot = roles_[(std::hash<const void*>()(&type) >> 4) % roles_.size()];
+  if (slot.type == &type) return slot;
+  // A class seen for the first time here, or one sharing the slot: asked again.
+  slot = {};
+  slot.type = &type;
+  char* base = reinterpret_cast<char*>(&c);
+  if (auto* cam = CastComponent<Camera>(&c)) {
+    slot.isCamera = true;
+    slot.cameraOffset = reinterpret_cast<char*>(cam) - base;
+  }
+  if (auto* d = CastComponent<Drawable>(&c)) {
+    slot.isDrawable = true;
+    slot.drawableOffset = reinterpret_cast<char*>(d) - base;
+  }
+  return slot;
+}
+
+void Renderer::Walk(Object& object, std::optional<int> canvasGroup, const Affine& parentWorld) {
   const auto& components = object.components();
+  Affine world = parentWorld.Times(LocalOf(object));
+  DrawingScope scope(object, world);
+  if (HiddenSubtreeTest hidden = HiddenSubtree(); hidden && hidden(object)) return;
   bool anyDrawable = false;
   for (const auto& c : components) {
     if (!c->enabled()) continue;
-    if (auto* cam = CastComponent<Camera>(c.get())) {
+    const Roles& roles = RolesOf(*c);
+    char* base = reinterpret_cast<char*>(c.get());
+    if (roles.isCamera) {
+      auto* cam = reinterpret_cast<Camera*>(base + roles.cameraOffset);
       if (!camera_ || cam->depth > camera_->depth) camera_ = cam;
     }
-    if (auto* d = CastComponent<Drawable>(c.get())) {
+    if (roles.isDrawable) {
+      auto* d = reinterpret_cast<Drawable*>(base + roles.drawableOffset);
       anyDrawable = true;
       d->Draw(scratch_);
       Take(*d, canvasGroup);
+      // A drawable may lay its tree out (a canvas), placing its own object anew.
+      world = parentWorld.Times(LocalOf(object));
+      detail::CurrentDrawing().world = world;
     }
   }
   for (const auto& child : object.children())
-    if (child->activeSelf()) Walk(*child, canvasGroup);
+    if (child->activeSelf()) Walk(*child, canvasGroup, world);
   if (!anyDrawable) return;
   for (auto it = components.rbegin(); it != components.rend(); ++it) {
     if (!(*it)->enabled()) continue;
-    if (auto* d = CastComponent<Drawable>(it->get())) {
-      d->DrawAfterChildren(scratch_);
-      Take(*d, canvasGroup);
-    }
+    const Roles& roles = RolesOf(**it);
+    if (!roles.isDrawable) continue;
+    auto* d =
+        reinterpret_cast<Drawable*>(reinterpret_cast<char*>(it->get()) + roles.drawableOffset);
+    d->DrawAfterChildren(scratch_);
+    Take(*d, canvasGroup);
   }
 }
 
@@ -376,6 +428,23 @@ void Renderer::Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& s,
     }
     opaque = it->second;
   }
+  // A part drawn smaller than it is, wholly inside the clip, is copied from its copy at the
+  // drawn size: the same pixels as scaling it here, without scaling it every frame.
+  const ClipState& clip = clips_.back();
+  const bool inside = d.x >= clip.x && d.y >= clip.y && d.x + d.w <= clip.x + clip.w &&
+                      d.y + d.h <= clip.y + clip.h;
+  if (flip == SDL_FLIP_NONE && inside && d.w <= s.w && d.h <= s.h && (d.w < s.w || d.h < s.h)) {
+    if (SDL_Texture* small = SmallerCopy(image, textures_[&image], s, d)) {
+      Uint8 r = 255, g = 255, b = 255, a = 255;
+      SDL_GetTextureColorMod(tex, &r, &g, &b);
+      SDL_GetTextureAlphaMod(tex, &a);
+      SDL_SetTextureColorMod(small, r, g, b);
+      SDL_SetTextureAlphaMod(small, a);
+      SDL_SetTextureBlendMode(small, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_RenderCopy(sdl_, small, nullptr, &d);
+      return;
+    }
+  }
   // Blending costs the software renderer most of a frame; opaque parts (panel middles,
   // photos) skip it.
   if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
@@ -384,6 +453,48 @@ void Renderer::Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& s,
   else
     SDL_RenderCopyEx(sdl_, tex, &s, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   if (opaque) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+}
+
+SDL_Texture* Renderer::SmallerCopy(const ImageData& image, TextureEntry& entry, const SDL_Rect& s,
+                                   const SDL_Rect& d) {
+  if (s.x < 0 || s.y < 0 || s.x + s.w > image.width || s.y + s.h > image.height || d.w <= 0 ||
+      d.h <= 0)
+    return nullptr;
+  uint64_t part = (uint64_t(uint16_t(s.x)) << 48) | (uint64_t(uint16_t(s.y)) << 32) |
+                  (uint64_t(uint16_t(s.w)) << 16) | uint64_t(uint16_t(s.h));
+  uint64_t size = (uint64_t(uint32_t(d.w)) << 32) | uint32_t(d.h);
+  auto [it, added] = entry.smaller[part].try_emplace(size);
+  it->second.lastFrame = frame_;
+  if (added) return nullptr;
+  if (it->second.texture) return it->second.texture;
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormat(0, s.w, s.h, 32, kTextureFormat);
+  SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, d.w, d.h, 32, kTextureFormat);
+  SDL_Texture* texture = nullptr;
+  if (from && to) {
+    const uint8_t* src = image.rgba.data() + (static_cast<size_t>(s.y) * image.width + s.x) * 4;
+    if (SDL_ConvertPixels(s.w, s.h, SDL_PIXELFORMAT_RGBA32, src, image.width * 4, kTextureFormat,
+                          from->pixels, from->pitch) == 0 &&
+        SDL_SoftStretchLinear(from, nullptr, to, nullptr) == 0)
+      texture = SDL_CreateTexture(sdl_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, d.w, d.h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, to->pixels, to->pitch) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+  }
+  if (from) SDL_FreeSurface(from);
+  if (to) SDL_FreeSurface(to);
+  // Whatever failed, the part is scaled as it is drawn, as before.
+  if (!texture) return nullptr;
+  it->second.texture = texture;
+  ++stats_.smallerCopies;
+  return texture;
+}
+
+void Renderer::DropSmaller(TextureEntry& entry) {
+  for (auto& [part, sizes] : entry.smaller)
+    for (auto& [size, copy] : sizes)
+      if (copy.texture) SDL_DestroyTexture(copy.texture);
+  entry.smaller.clear();
 }
 
 SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image,
@@ -395,6 +506,7 @@ SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image,
   auto it = textures_.find(key);
   if (it != textures_.end() && it->second.owner.expired()) {
     // Same address, new picture: the old one is gone.
+    DropSmaller(it->second);
     SDL_DestroyTexture(it->second.texture);
     textures_.erase(it);
     it = textures_.end();
@@ -404,6 +516,8 @@ SDL_Texture* Renderer::TextureFor(const std::shared_ptr<const ImageData>& image,
 
   TextureEntry entry;
   if (it != textures_.end()) {
+    // The picture changed: its smaller copies show the old pixels.
+    DropSmaller(it->second);
     entry = it->second;
     if (entry.width != image->width || entry.height != image->height) {
       SDL_DestroyTexture(entry.texture);
@@ -461,8 +575,22 @@ void Renderer::Upload(const ImageData& image, SDL_Texture* texture, const PixelR
 }
 
 void Renderer::EvictDeadTextures() {
+  // Sizes not drawn for a while (a list scrolled away, a tween over) give their copies back.
+  constexpr uint64_t kKeepFrames = 120;
+  const bool sweep = frame_ % kKeepFrames == 0;
   for (auto it = textures_.begin(); it != textures_.end();) {
+    if (sweep && !it->second.owner.expired()) {
+      for (auto part = it->second.smaller.begin(); part != it->second.smaller.end();) {
+        std::erase_if(part->second, [&](auto& kept) {
+          if (frame_ - kept.second.lastFrame < kKeepFrames) return false;
+          if (kept.second.texture) SDL_DestroyTexture(kept.second.texture);
+          return true;
+        });
+        part = part->second.empty() ? it->second.smaller.erase(part) : std::next(part);
+      }
+    }
     if (it->second.owner.expired()) {
+      DropSmaller(it->second);
       SDL_DestroyTexture(it->second.texture);
       it = textures_.erase(it);
     } else {

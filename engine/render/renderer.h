@@ -4,10 +4,13 @@
 // rotated quads, nine-slices and nested clip rects. Pictures become textures on first use;
 // a texture is refreshed when its ImageData's version changes and dropped when the
 // ImageData is gone.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +27,7 @@ namespace kivo {
 class World;
 class Object;
 class Camera;
+class Component;
 
 class Renderer {
  public:
@@ -43,7 +47,8 @@ class Renderer {
     int worldItems = 0;
     int canvasItems = 0;
     int drawCalls = 0;
-    int uploads = 0;  // textures created or refreshed this frame
+    int uploads = 0;        // textures created or refreshed this frame
+    int smallerCopies = 0;  // parts of pictures scaled to their drawn size this frame
     // Pixels sent to textures this frame: whole pictures, or the changed part of a picture
     // edited in place.
     int64_t uploadedPixels = 0;
@@ -66,10 +71,29 @@ class Renderer {
     SDL_Texture* texture = nullptr;
     // Whether source rects (x, y, w, h packed) are fully opaque: those draw without blending.
     std::unordered_map<uint64_t, bool> opaque;
+    // Parts of the picture drawn smaller than they are, kept at their drawn size (by source
+    // rect and drawn size packed) so that they are copied pixel for pixel instead of scaled
+    // on every frame. A size is kept from its second use on (a tween passes through many).
+    struct Smaller {
+      SDL_Texture* texture = nullptr;  // null: seen once
+      uint64_t lastFrame = 0;
+    };
+    std::unordered_map<uint64_t, std::unordered_map<uint64_t, Smaller>> smaller;
   };
 
+  // What a component class is to the walk, found once per class: the walk asks it of every
+  // component of every object each frame.
+  struct Roles {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t cameraOffset = 0;
+    std::ptrdiff_t drawableOffset = 0;
+    bool isCamera = false;
+    bool isDrawable = false;
+  };
+  const Roles& RolesOf(Component& c);
+
   void Collect(World& world);
-  void Walk(Object& object, std::optional<int> canvasGroup);
+  void Walk(Object& object, std::optional<int> canvasGroup, const Affine& parentWorld);
   void Take(Drawable& d, std::optional<int>& canvasGroup);
   void DrawItems(std::vector<Pending>& items, bool worldSpace);
   void DrawOne(const DrawItem& item, bool worldSpace);
@@ -82,6 +106,10 @@ class Renderer {
   void Copy(const ImageData& image, SDL_Texture* tex, const SDL_Rect& src, const SDL_Rect& dst,
             uint8_t alpha, int flip = 0);
   void EvictDeadTextures();
+  // The part S of the picture at D's size, when it is worth keeping (null: scale it now).
+  SDL_Texture* SmallerCopy(const ImageData& image, TextureEntry& entry, const SDL_Rect& s,
+                           const SDL_Rect& d);
+  static void DropSmaller(TextureEntry& entry);
   void DrawBackdrop();
   void ApplyClip();
 
@@ -96,12 +124,14 @@ class Renderer {
   std::vector<Pending> world_;
   std::vector<Pending> canvas_;
   uint32_t seq_ = 0;
+  uint64_t frame_ = 0;
   struct ClipState {
     int x, y, w, h;
   };
   std::vector<ClipState> clips_;
   std::vector<uint8_t> convert_;
   std::unordered_map<const ImageData*, TextureEntry> textures_;
+  std::array<Roles, 128> roles_{};
   Stats stats_;
 };
 

@@ -11,10 +11,37 @@ KIVO_REGISTER_COMPONENT(Canvas)
 
 void Canvas::Awake() {
   RectOf(object());
+  // Rows a scroll view clips away are passed by wherever canvases draw.
+  HiddenSubtree() = &HiddenByClip;
 }
+
+namespace {
+Canvas*& Drawing() {
+  static Canvas* canvas = nullptr;
+  return canvas;
+}
+}  // namespace
 
 void Canvas::Draw(DrawList&) {
   EnsureLayout(object());
+  if (!Drawing() && IsRoot()) Drawing() = this;
+}
+
+void Canvas::DrawAfterChildren(DrawList&) {
+  if (Drawing() == this) Drawing() = nullptr;
+}
+
+void Canvas::OnDisable() {
+  // Switched off or going while its tree draws: it no longer names the drawn tree.
+  if (Drawing() == this) Drawing() = nullptr;
+}
+
+Canvas::~Canvas() {
+  if (Drawing() == this) Drawing() = nullptr;
+}
+
+Canvas* DrawingCanvas() {
+  return Drawing();
 }
 
 bool Canvas::IsRoot() const {

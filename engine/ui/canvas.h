@@ -24,10 +24,13 @@ class Canvas : public Component, public Drawable {
   void Fields(V& v) {
     v.Field("sortingOrder", sortingOrder);
   }
+  ~Canvas() override;
   void Awake() override;
+  void OnDisable() override;
   // Draws nothing itself: it lays the tree out before its graphics draw, and its
   // sortingOrder orders whole canvases for the renderer.
   void Draw(DrawList& list) override;
+  void DrawAfterChildren(DrawList& list) override;
   int SortingKey() const override { return sortingOrder; }
 
   bool IsRoot() const;
@@ -39,5 +42,7 @@ class Canvas : public Component, public Drawable {
 
 // The topmost canvas above (or on) an object, or null when it is not in a UI tree.
 Canvas* RootCanvasOf(const Object& object);
+// The root canvas whose tree the renderer is drawing (laid out already this frame), or null.
+Canvas* DrawingCanvas();
 
 }  // namespace kivo::ui

@@ -1,6 +1,7 @@
 #include "engine/ui/graphic.h"
 
 #include "engine/runtime/object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/layout_pass.h"
 #include "engine/ui/rect_mask.h"
@@ -15,7 +16,8 @@ kivo::Color Multiply(const kivo::Color& a, const kivo::Color& b) {
 void Graphic::Draw(DrawList& list) {
   // The renderer may walk disabled components; a disabled graphic shows nothing.
   if (!enabled()) return;
-  EnsureLayout(object());
+  // The canvas being drawn laid its tree out before its first graphic.
+  if (!DrawingCanvas()) EnsureLayout(object());
   // Rows scrolled out of a view cost nothing (no text is rasterised for them).
   if (const Rect* clip = DrawClip())
     if (auto* rt = object().GetComponent<RectTransform>(); rt && !Overlaps(rt->CanvasRect(), *clip))

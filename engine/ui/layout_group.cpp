@@ -21,10 +21,19 @@ float Axis(Vec2 v, int axis) {
 float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
+std::vector<const Object*>*& SizeQueries() {
+  static std::vector<const Object*>* log = nullptr;
+  return log;
+}
 }  // namespace
+
+void LogSizeQueries(std::vector<const Object*>* log) {
+  SizeQueries() = log;
+}
 
 void GetLayoutSizes(Object& object, int axis, float& min, float& preferred, float& flexible) {
   min = preferred = flexible = 0;
+  if (auto* log = SizeQueries()) log->push_back(&object);
   bool fromGroup = false;
   for (auto& c : object.components()) {
     if (!c->enabled()) continue;

@@ -182,6 +182,9 @@ class ContentSizeFitter : public Component {
 // else its graphics (text, picture), then overridden by a layout element.
 void GetLayoutSizes(Object& object, int axis, float& min, float& preferred, float& flexible);
 float PreferredSize(Object& object, int axis);
+// While a layout pass runs it names here every object whose sizes it asked for: only those
+// objects' graphics can move a rect of the pass (null: nobody listens).
+void LogSizeQueries(std::vector<const Object*>* log);
 
 KIVO_ENUM_NAMES(TextAnchor, UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter,
                 MiddleRight, LowerLeft, LowerCenter, LowerRight)

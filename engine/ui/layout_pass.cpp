@@ -1,13 +1,16 @@
 #include "engine/ui/layout_pass.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 
 namespace kivo::ui {
@@ -17,13 +20,19 @@ namespace kivo::ui {
 // rect's inputs and the place the pass gave it, and a digest of the settings of every
 // component whose values feed sizes (texts, pictures, layout groups, fitters, elements).
 // Rect inputs are fields that code writes directly, so they are compared, not reported.
+// Anchors, pivot, anchored position, size delta, local position, scale, and rotation (x).
+constexpr int kRectValues = 8;
+
 struct LayoutRecord {
   struct RectInputs {
     RectTransform* rt;
-    Vec2 values[6];
+    Vec2 values[kRectValues];
   };
+  // The digest's function is picked once, when the pass records it, for the component's type.
+  using DigestFn = size_t (*)(Component&);
   struct Digest {
     Component* component;
+    DigestFn of;
     size_t digest;
   };
   uint64_t hierarchyVersion = 0;
@@ -31,7 +40,12 @@ struct LayoutRecord {
   std::vector<Digest> digests;
   std::vector<Ref<Component>> listeners;
 
-  static void Read(const RectTransform& rt, Vec2 out[6]) {
+  // The bounds of what the graphics of an object's subtree cover, in the object's own space,
+  // for the subtrees the renderer may pass by when they lie outside the clip: those made of
+  // rect objects whose drawables are graphics, masks and canvases. Empty: draws nothing.
+  std::unordered_map<const Object*, Rect> bounds;
+
+  static void Read(const RectTransform& rt, Vec2 out[kRectValues]) {
     out[0] = rt.anchorMin;
     out[1] = rt.anchorMax;
     out[2] = rt.pivot;
@@ -39,12 +53,18 @@ struct LayoutRecord {
     out[4] = rt.sizeDelta;
     // A place set by hand is put back by a pass, as the pass would every frame.
     out[5] = rt.object().localPosition();
+    // A scale or a turn (a tween) moves no rect, but the bounds around it.
+    out[6] = rt.object().localScale();
+    out[7] = {rt.object().localRotation(), 0};
   }
-  static size_t DigestOf(Component& c);
+  static DigestFn DigestFor(Component& c);
   // What changed since the pass: nothing, only the places of some rects (their indices in
   // MOVED), or more.
   enum class Change { None, Moved, More };
-  Change Compare(World& world, std::vector<size_t>& moved) const;
+  // TURNED gets the rects whose scale or rotation alone changed (their bounds go).
+  Change Compare(World& world, std::vector<size_t>& moved, std::vector<size_t>& turned) const;
+  // Forgets the bounds that hold a rect of this record's index I.
+  void ForgetBoundsAround(size_t i);
 };
 
 namespace {
@@ -76,32 +96,17 @@ struct DigestVisitor {
 };
 
 template <class T>
-bool DigestAs(Component& c, size_t& out) {
-  auto* t = CastComponent<T>(&c);
-  if (!t) return false;
+size_t DigestAs(Component& c) {
   DigestVisitor v;
   v.Mix(std::hash<bool>()(c.enabled()));
-  t->Fields(v);
-  out = v.h;
-  return true;
+  static_cast<T&>(c).Fields(v);
+  return v.h;
 }
 
-// Whether a component's settings can change a size the pass computes.
-bool FeedsSizes(Component& c) {
-  return CastComponent<Graphic>(&c) || CastComponent<LayoutGroup>(&c) ||
-         CastComponent<LayoutElement>(&c) || CastComponent<ContentSizeFitter>(&c);
-}
-
-}  // namespace
-
-size_t LayoutRecord::DigestOf(Component& c) {
-  size_t d = 0;
-  if (DigestAs<Label>(c, d) || DigestAs<Image>(c, d) || DigestAs<HorizontalLayoutGroup>(c, d) ||
-      DigestAs<VerticalLayoutGroup>(c, d) || DigestAs<GridLayoutGroup>(c, d) ||
-      DigestAs<LayoutElement>(c, d) || DigestAs<ContentSizeFitter>(c, d))
-    return d;
-  // Other graphics size themselves from code: their answers are the digest.
+// Other graphics size themselves from code: their answers are the digest.
+size_t DigestOfAnswers(Component& c) {
   DigestVisitor v;
+  v.Mix(std::hash<bool>()(c.enabled()));
   if (auto* g = CastComponent<Graphic>(&c))
     for (int axis = 0; axis < 2; ++axis) {
       float min = -1, preferred = -1;
@@ -112,22 +117,116 @@ size_t LayoutRecord::DigestOf(Component& c) {
   return v.h;
 }
 
-LayoutRecord::Change LayoutRecord::Compare(World& world, std::vector<size_t>& moved) const {
+template <class T>
+bool Pick(Component& c, LayoutRecord::DigestFn& out) {
+  if (!CastComponent<T>(&c)) return false;
+  out = &DigestAs<T>;
+  return true;
+}
+
+// The settings of layout groups, fitters and elements arrange rects whenever they are on.
+bool Arranges(Component& c) {
+  return CastComponent<LayoutGroup>(&c) || CastComponent<LayoutElement>(&c) ||
+         CastComponent<ContentSizeFitter>(&c);
+}
+
+}  // namespace
+
+LayoutRecord::DigestFn LayoutRecord::DigestFor(Component& c) {
+  DigestFn fn = &DigestOfAnswers;
+  if (Pick<Label>(c, fn) || Pick<Image>(c, fn) || Pick<HorizontalLayoutGroup>(c, fn) ||
+      Pick<VerticalLayoutGroup>(c, fn) || Pick<GridLayoutGroup>(c, fn) ||
+      Pick<LayoutElement>(c, fn) || Pick<ContentSizeFitter>(c, fn))
+    return fn;
+  return fn;
+}
+
+LayoutRecord::Change LayoutRecord::Compare(World& world, std::vector<size_t>& moved,
+                                           std::vector<size_t>& turned) const {
   if (hierarchyVersion != world.hierarchyVersion()) return Change::More;
-  Vec2 now[6];
+  Vec2 now[kRectValues];
+  // The loop waits on memory, not on arithmetic: the rects and their objects further on are
+  // asked for while this one is compared.
+  constexpr size_t kAheadRect = 16, kAheadObject = 8;
   for (size_t i = 0; i < rects.size(); ++i) {
+    if (i + kAheadRect < rects.size()) __builtin_prefetch(rects[i + kAheadRect].rt);
+    if (i + kAheadObject < rects.size()) __builtin_prefetch(&rects[i + kAheadObject].rt->object());
     const RectInputs& r = rects[i];
     Read(*r.rt, now);
     for (int v : {0, 1, 2, 4})
       if (now[v] != r.values[v]) return Change::More;
-    if (now[3] != r.values[3] || now[5] != r.values[5]) moved.push_back(i);
+    if (now[3] != r.values[3] || now[5] != r.values[5])
+      moved.push_back(i);
+    else if (now[6] != r.values[6] || now[7] != r.values[7])
+      turned.push_back(i);
   }
   for (const Digest& d : digests)
-    if (DigestOf(*d.component) != d.digest) return Change::More;
+    if (d.of(*d.component) != d.digest) return Change::More;
   return moved.empty() ? Change::None : Change::Moved;
 }
 
+void LayoutRecord::ForgetBoundsAround(size_t i) {
+  if (bounds.empty()) return;
+  for (const Object* o = rects[i].rt->object().parent(); o; o = o->parent()) bounds.erase(o);
+}
+
 namespace {
+
+// An axis-aligned box grown point by point.
+struct Box {
+  bool any = false;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  void Add(Vec2 p) {
+    if (!any) {
+      x0 = x1 = p.x;
+      y0 = y1 = p.y;
+      any = true;
+      return;
+    }
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  void Add(const Rect& r) {
+    Add(Vec2{r.x, r.y});
+    Add(Vec2{r.x + r.width, r.y + r.height});
+  }
+};
+
+// Records the bounds of O's subtree in O's space (into OUT) when the renderer may pass the
+// subtree by: every object in it a rect object (whose place the record watches), and every
+// drawable in it a graphic (which draws inside its rect or not at all), a mask or a canvas.
+bool BoundsOf(const Object& o, LayoutRecord& record, Box& out) {
+  auto* rt = o.GetComponent<RectTransform>();
+  bool passable = rt != nullptr;
+  for (auto& c : o.components()) {
+    if (c->TypeName() == "Camera") passable = false;
+    if (!CastComponent<Drawable>(c.get())) continue;
+    if (CastComponent<Graphic>(c.get())) {
+      if (rt) out.Add(rt->rect());
+    } else if (!CastComponent<RectMask>(c.get()) && !CastComponent<Canvas>(c.get())) {
+      passable = false;
+    }
+  }
+  for (auto& child : o.children()) {
+    if (!child->activeSelf()) continue;
+    Box inner;
+    if (!BoundsOf(*child, record, inner)) {
+      passable = false;
+      continue;
+    }
+    if (!inner.any) continue;
+    Affine local = LocalAffine(child->localPosition(), child->localRotation(), child->localScale());
+    for (Vec2 corner : {Vec2{inner.x0, inner.y0}, Vec2{inner.x1, inner.y0},
+                        Vec2{inner.x1, inner.y1}, Vec2{inner.x0, inner.y1}})
+      out.Add(local.Apply(corner));
+  }
+  if (passable)
+    record.bounds[&o] =
+        out.any ? Rect{out.x0, out.y0, out.x1 - out.x0, out.y1 - out.y0} : Rect{0, 0, -1, -1};
+  return passable;
+}
 
 LayoutGroup* GroupOf(const Object& o) {
   for (auto& c : o.components())
@@ -150,7 +249,7 @@ struct Pass {
   void Collect(Object& o) {
     for (auto& c : o.components()) {
       if (c->enabled() && CastComponent<LayoutListener>(c.get())) listeners.emplace_back(c.get());
-      if (FeedsSizes(*c)) sizing.push_back(c.get());
+      if (Arranges(*c)) sizing.push_back(c.get());
     }
   }
 
@@ -217,6 +316,7 @@ bool PlaceMoved(Canvas& canvas, const std::vector<size_t>& moved) {
     RectTransform* rt = record.rects[i].rt;
     rt->Apply(RectOf(*rt->object().parent()).rect());
     LayoutRecord::Read(*rt, record.rects[i].values);
+    record.ForgetBoundsAround(i);
   }
   canvas.layoutFrame = canvas.world().time().frameCount;
   TellListeners(canvas);
@@ -229,8 +329,14 @@ void Refresh(Canvas& c) {
     LayOutCanvas(c);
     return;
   }
-  std::vector<size_t> moved;
-  switch (c.layoutRecord->Compare(c.world(), moved)) {
+  std::vector<size_t> moved, turned;
+  LayoutRecord::Change change = c.layoutRecord->Compare(c.world(), moved, turned);
+  if (change != LayoutRecord::Change::More)
+    for (size_t i : turned) {
+      LayoutRecord::Read(*c.layoutRecord->rects[i].rt, c.layoutRecord->rects[i].values);
+      c.layoutRecord->ForgetBoundsAround(i);
+    }
+  switch (change) {
     case LayoutRecord::Change::None:
       return;
     case LayoutRecord::Change::Moved:
@@ -262,6 +368,10 @@ void LayOutCanvas(Canvas& canvas) {
   // walk again until no rect moves, as a pass every frame would converge on.
   Pass pass;
   std::vector<Rect> before;
+  // A graphic's settings (a text, a picture) move rects only through the sizes the pass asks
+  // it for: the graphics of the objects asked are the ones recorded.
+  std::vector<const Object*> asked;
+  LogSizeQueries(&asked);
   for (int walk = 0; walk < kMaxWalks; ++walk) {
     pass = Pass();
     pass.Collect(o);
@@ -286,11 +396,44 @@ void LayOutCanvas(Canvas& canvas) {
     record->rects.push_back({r, {}});
     LayoutRecord::Read(*r, record->rects.back().values);
   }
+  LogSizeQueries(nullptr);
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  for (const Object* o : asked)
+    for (auto& c : o->components())
+      if (CastComponent<Graphic>(c.get())) pass.sizing.push_back(c.get());
   record->digests.reserve(pass.sizing.size());
-  for (Component* c : pass.sizing) record->digests.push_back({c, LayoutRecord::DigestOf(*c)});
+  for (Component* c : pass.sizing) {
+    LayoutRecord::DigestFn fn = LayoutRecord::DigestFor(*c);
+    record->digests.push_back({c, fn, fn(*c)});
+  }
   record->listeners = std::move(pass.listeners);
+  Box unused;
+  BoundsOf(o, *record, unused);
   canvas.layoutRecord = std::move(record);
   TellListeners(canvas);
+}
+
+bool HiddenByClip(const Object& object) {
+  const Rect* clip = DrawClip();
+  if (!clip) return false;
+  Canvas* canvas = DrawingCanvas();
+  const Affine* world = DrawingTransform(object);
+  if (!canvas || !world || !canvas->layoutRecord) return false;
+  const auto& bounds = canvas->layoutRecord->bounds;
+  auto it = bounds.find(&object);
+  if (it == bounds.end()) return false;
+  const Rect& b = it->second;
+  if (b.width < 0) return true;
+  const Object& root = canvas->object();
+  const Vec2 origin = CanvasSize() * 0.5f;
+  Box box;
+  for (Vec2 corner : {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x + b.width, b.y + b.height},
+                      Vec2{b.x, b.y + b.height}})
+    box.Add(root.WorldToLocal(world->Apply(corner)) + origin);
+  // A unit of margin: what the clip only grazes is drawn, as each graphic would decide.
+  Rect around{box.x0 - 1, box.y0 - 1, box.x1 - box.x0 + 2, box.y1 - box.y0 + 2};
+  return !Overlaps(around, *clip);
 }
 
 std::vector<Canvas*> RootCanvases(World& world) {

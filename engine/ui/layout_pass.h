@@ -18,9 +18,10 @@ class LayoutListener {
 // A canvas is laid out again only when something that can move one of its rects changed
 // since its last pass: a mark (MarkLayoutDirty), a change of the tree's shape (objects added,
 // removed, moved, activated or deactivated; components added, removed, enabled or disabled),
-// a rect's anchors, pivot, position or size, a place set by hand, or the settings behind a
-// size (a text, a picture, a layout group, a fitter, a layout element). Otherwise its rects,
-// and the places of its objects, stand from the last pass.
+// a rect's anchors, pivot, position or size, a place set by hand, the settings of a layout
+// group, a fitter or a layout element, or the settings behind a size the pass asked a graphic
+// for (a text, a picture; a text whose size nothing asks for moves no rect). Otherwise its
+// rects, and the places of its objects, stand from the last pass.
 //
 // Lays out every canvas now, changed or not.
 void UpdateLayout(World& world);
@@ -37,6 +38,9 @@ void EnsureLayout(const Object& object);
 // Asks for a new pass of the object's canvas before its rects are next read.
 void MarkLayoutDirty(const Object& object);
 void LayOutCanvas(Canvas& canvas);
+// While a canvas draws: whether the object's subtree lies wholly outside the clip of the masks
+// being drawn, so that none of it would draw (the renderer then passes it by).
+bool HiddenByClip(const Object& object);
 std::vector<Canvas*> RootCanvases(World& world);
 
 }  // namespace kivo::ui

@@ -107,6 +107,10 @@ Vec2 CanvasOrigin() {
 }  // namespace
 
 Vec2 ToCanvas(const Object& object, Vec2 local) {
+  // The object being drawn has its world transform and its root canvas at hand.
+  if (const Affine* t = DrawingTransform(object))
+    if (Canvas* canvas = DrawingCanvas())
+      return canvas->object().WorldToLocal(t->Apply(local)) + CanvasOrigin();
   Vec2 world = object.LocalToWorld(local);
   Canvas* canvas = RootCanvasOf(object);
   if (!canvas) return world;
