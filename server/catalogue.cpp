@@ -40,13 +40,15 @@ bool Paging(const Request& req, long long& page, long long& size) {
 
 // Billboards are placed in the platformer's scenes; the quiz has the partner level picture.
 json DetailsJson(Context& ctx, const Row& room, bool withBonus) {
-  json billboards = json::parse(room.Str(10), nullptr, false);
+  std::shared_ptr<const json> stored = StoredJson(room.Str(10));
+  const json& billboards = *stored;
   json details = json::object();
   bool platformer = room.Str(12) == "platformer";
   for (const char* slot : kBillboardSlots) {
     json list = json::array();
     if (platformer && billboards.is_object() && billboards.contains(slot)) {
-      for (const auto& name : billboards[slot]) list.push_back(ctx.Media(name.get<std::string>()));
+      for (const auto& name : billboards.at(slot))
+        list.push_back(ctx.Media(name.get<std::string>()));
     }
     details[slot] = list;
   }
