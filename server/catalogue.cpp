@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kRoomSelect =
     "SELECT r.id, r.fee_coin, r.fee_ticket, r.finish, r.product_id, g.name, p.logo, p.link, "
     "p.id, p.bonus_picture, p.billboards, r.texts, g.kind, g.logo, r.kind, "
-    "pr.id, pr.idv, pr.image, pr.category, pr.added, pr.texts "
+    "pr.id, pr.idv, pr.image, pr.category, pr.added, pr.texts, "
+    "(SELECT group_concat(name, ' ') FROM pictures_used "
+    "WHERE name IN (pr.image || '_en', pr.image || '_fr', pr.image || '_ar')) "
     "FROM rooms r JOIN games g ON g.id = r.game_id JOIN partners p ON p.id = r.partner_id "
     "LEFT JOIN products pr ON pr.id = r.product_id ";
 constexpr size_t kRoomProductAt = 15;
