@@ -14,7 +14,8 @@ loopback. Rounds alternate the app and its reference so both see the same load.
   page), beside the bare SDL2 program's;
 - frame: the 200-card main-screen frame (bench_rooms_main), headless and drawn;
 - server: kivo-server under wrk, 64 connections for 10 s on the first page of new rooms with
-  a token, beside GET /health under the same load.
+  a token, beside GET /health under the same load; then the same reads by eight players with
+  one coin spend in ten requests (bench/server/mixed.lua), every balance checked at the end.
 
 Needs curl, wrk and GNU time (scripts/deps.sh, kivo_bench_packages).
 """
