@@ -190,6 +190,7 @@ Db::Db(const std::string& path, int maxConnections)
 }
 
 Db::~Db() {
+  writerConn_.reset();
   all_.clear();
   free_.clear();
   if (!tempPath_.empty())
@@ -374,21 +375,64 @@ int64_t Db::LastInsertId() const {
 }
 
 bool Db::Write(const std::function<void()>& body) {
-  if (Held* held = Current(); held && held->conn->writing) {
+  Held* held = Current();
+  if (held && held->conn->writing) {  // part of the outer write
     body();
     return !held->conn->failed;
   }
-  Lease lease(*this);
-  Held* held = Current();
-  if (!held) return false;
-  Conn* conn = held->conn;
-  // A read transaction of the lease ends first: it could not become a write transaction
-  // once another writer committed after it began.
-  bool resumeSnapshot = conn->snapshot;
-  if (resumeSnapshot) {
-    conn->Run("COMMIT");
-    conn->snapshot = false;
+  // A transaction that the caller opened by hand on its lease (a savepoint around a test's
+  // input) holds the writes as a savepoint of its own, on that connection. Otherwise the
+  // writes go through the one writer connection: writers take turns anyway, and its pages
+  // stay cached, where a pooled connection drops its cache after every other one's commit.
+  bool inner = held && !held->conn->snapshot && sqlite3_get_autocommit(held->conn->db) == 0;
+  const char* begin = inner ? "SAVEPOINT write" : "BEGIN IMMEDIATE";
+  const char* commit = inner ? "RELEASE write" : "COMMIT";
+  const char* undo = inner ? "ROLLBACK TO write; RELEASE write" : "ROLLBACK";
+  std::lock_guard turn(writer_);
+  Conn* conn = inner ? held->conn : writerConn_.get();
+  if (!conn) {
+    std::string error;
+    writerConn_ = Open(&error);
+    if (!writerConn_) {
+      ThreadError() = error;
+      return false;
+    }
+    conn = writerConn_.get();
   }
+  // The calling thread's calls run on the writer connection until the write ends; a read
+  // transaction of its lease ends first, so that what it reads afterwards includes the write.
+  struct Swap {
+    Db& db;
+    Held* held;
+    Conn* previous;
+    bool resumeSnapshot;
+    Swap(Db& d, Held* h, Conn* writer) : db(d), held(h), previous(h ? h->conn : nullptr) {
+      resumeSnapshot = previous && previous->snapshot;
+      if (resumeSnapshot) {
+        previous->Run("COMMIT");
+        previous->snapshot = false;
+      }
+      if (held)
+        held->conn = writer;
+      else
+        Holds().push_back(std::make_unique<Held>(Held{db.id_, writer, 1}));
+    }
+    ~Swap() {
+      if (held) {
+        held->conn = previous;
+      } else {
+        auto& list = Holds();
+        for (auto it = list.begin(); it != list.end(); ++it)
+          if ((*it)->dbId == db.id_) {
+            list.erase(it);
+            break;
+          }
+      }
+      if (resumeSnapshot && previous->Run("BEGIN") == SQLITE_OK) previous->snapshot = true;
+    }
+  };
+  std::optional<Swap> swap;
+  if (!inner) swap.emplace(*this, held, conn);
   auto retried = [&](const char* sql) {
     int rc = SQLITE_OK;
     for (int attempt = 0; attempt < kBusyTries; ++attempt) {
@@ -398,33 +442,21 @@ bool Db::Write(const std::function<void()>& body) {
     }
     return rc == SQLITE_OK;
   };
-  // A transaction that the caller opened by hand on its lease (a savepoint around a test's
-  // input) holds the writes as a savepoint of its own.
-  bool inner = sqlite3_get_autocommit(conn->db) == 0;
-  const char* begin = inner ? "SAVEPOINT write" : "BEGIN IMMEDIATE";
-  const char* commit = inner ? "RELEASE write" : "COMMIT";
-  const char* undo = inner ? "ROLLBACK TO write; RELEASE write" : "ROLLBACK";
-  bool ok = false;
-  {
-    std::lock_guard turn(writer_);
-    if (retried(begin)) {
-      conn->writing = true;
-      conn->failed = false;
-      try {
-        body();
-      } catch (...) {
-        conn->writing = false;
-        conn->failed = false;
-        conn->Run(undo);
-        throw;
-      }
-      conn->writing = false;
-      ok = !conn->failed && retried(commit);
-      if (!ok) conn->Run(undo);
-      conn->failed = false;
-    }
+  if (!retried(begin)) return false;
+  conn->writing = true;
+  conn->failed = false;
+  try {
+    body();
+  } catch (...) {
+    conn->writing = false;
+    conn->failed = false;
+    conn->Run(undo);
+    throw;
   }
-  if (resumeSnapshot && conn->Run("BEGIN") == SQLITE_OK) conn->snapshot = true;
+  conn->writing = false;
+  bool ok = !conn->failed && retried(commit);
+  if (!ok) conn->Run(undo);
+  conn->failed = false;
   return ok;
 }
 

@@ -116,7 +116,8 @@ class Db {
   std::deque<Waiter*> waiting_;
   std::vector<std::unique_ptr<Conn>> all_;
   std::vector<Conn*> free_;
-  std::mutex writer_;  // one write transaction at a time in this process
+  std::mutex writer_;                 // one write transaction at a time in this process
+  std::unique_ptr<Conn> writerConn_;  // the connection of every write (opened at the first)
 };
 
 }  // namespace kivo::server
