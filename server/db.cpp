@@ -110,10 +110,13 @@ struct Db::Conn {
   }
 };
 
+// A lease of the calling thread: its connection is taken at the first call that needs one,
+// so that a request which reads nothing (/health) takes none.
 struct Db::Held {
   uint64_t dbId;
   Conn* conn;
   int depth;
+  bool snapshot;  // the connection reads in one read transaction
 };
 
 namespace {
@@ -133,6 +136,11 @@ class Db::Use {
  public:
   explicit Use(const Db& db) : db_(const_cast<Db&>(db)) {
     if (Held* held = db_.Current()) {
+      if (!held->conn) {
+        held->conn = db_.Acquire();
+        if (held->conn && held->snapshot && held->conn->Run("BEGIN") == SQLITE_OK)
+          held->conn->snapshot = true;
+      }
       conn_ = held->conn;
     } else {
       conn_ = db_.Acquire();
@@ -262,8 +270,8 @@ Db::Held* Db::Current() const {
   return nullptr;
 }
 
-void Db::Hold(Conn* conn) {
-  Holds().push_back(std::make_unique<Held>(Held{id_, conn, 1}));
+void Db::Hold(Conn* conn, bool snapshot) {
+  Holds().push_back(std::make_unique<Held>(Held{id_, conn, 1, snapshot}));
 }
 
 void Db::Unhold() {
@@ -272,7 +280,7 @@ void Db::Unhold() {
     if ((*it)->dbId != id_) continue;
     Conn* conn = (*it)->conn;
     list.erase(it);
-    Release(conn);
+    if (conn) Release(conn);
     return;
   }
 }
@@ -282,20 +290,14 @@ Db::Lease::Lease(Db& db, bool snapshot) : db_(db) {
     ++held->depth;
     return;
   }
-  Conn* conn = db_.Acquire();
-  if (!conn) return;
-  db_.Hold(conn);
-  if (snapshot && conn->Run("BEGIN") == SQLITE_OK) {
-    conn->snapshot = true;
-    snapshot_ = true;
-  }
+  db_.Hold(nullptr, snapshot);
 }
 
 Db::Lease::~Lease() {
   Held* held = db_.Current();
   if (!held) return;
   if (--held->depth > 0) return;
-  if (snapshot_ && held->conn->snapshot) {
+  if (held->conn && held->conn->snapshot) {
     held->conn->snapshot = false;
     if (held->conn->Run("COMMIT") != SQLITE_OK) held->conn->Run("ROLLBACK");
   }
@@ -371,12 +373,12 @@ bool Db::Script(const char* sql) {
 
 int64_t Db::LastInsertId() const {
   Held* held = Current();
-  return held ? sqlite3_last_insert_rowid(held->conn->db) : 0;
+  return held && held->conn ? sqlite3_last_insert_rowid(held->conn->db) : 0;
 }
 
 bool Db::Write(const std::function<void()>& body) {
   Held* held = Current();
-  if (held && held->conn->writing) {  // part of the outer write
+  if (held && held->conn && held->conn->writing) {  // part of the outer write
     body();
     return !held->conn->failed;
   }
@@ -384,7 +386,8 @@ bool Db::Write(const std::function<void()>& body) {
   // input) holds the writes as a savepoint of its own, on that connection. Otherwise the
   // writes go through the one writer connection: writers take turns anyway, and its pages
   // stay cached, where a pooled connection drops its cache after every other one's commit.
-  bool inner = held && !held->conn->snapshot && sqlite3_get_autocommit(held->conn->db) == 0;
+  bool inner =
+      held && held->conn && !held->conn->snapshot && sqlite3_get_autocommit(held->conn->db) == 0;
   const char* begin = inner ? "SAVEPOINT write" : "BEGIN IMMEDIATE";
   const char* commit = inner ? "RELEASE write" : "COMMIT";
   const char* undo = inner ? "ROLLBACK TO write; RELEASE write" : "ROLLBACK";
@@ -415,7 +418,7 @@ bool Db::Write(const std::function<void()>& body) {
       if (held)
         held->conn = writer;
       else
-        Holds().push_back(std::make_unique<Held>(Held{db.id_, writer, 1}));
+        Holds().push_back(std::make_unique<Held>(Held{db.id_, writer, 1, false}));
     }
     ~Swap() {
       if (held) {

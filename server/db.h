@@ -75,8 +75,9 @@ class Db {
   // Within a Write, a nested Write is part of the outer one.
   bool Write(const std::function<void()>& body);
 
-  // Holds one connection of the pool for the calling thread, so that every call in its scope
-  // runs on it. With SNAPSHOT, the calls read one consistent state (a read transaction).
+  // Holds one connection of the pool for the calling thread (from its first call on), so that
+  // every call in its scope runs on it. With SNAPSHOT, the calls read one consistent state (a
+  // read transaction).
   class Lease {
    public:
     explicit Lease(Db& db, bool snapshot = false);
@@ -86,7 +87,6 @@ class Db {
 
    private:
     Db& db_;
-    bool snapshot_ = false;
   };
 
  private:
@@ -100,7 +100,7 @@ class Db {
   void Release(Conn* conn);
   static std::vector<std::unique_ptr<Held>>& Holds();
   Held* Current() const;
-  void Hold(Conn* conn);
+  void Hold(Conn* conn, bool snapshot);
   void Unhold();
 
   std::string path_;
