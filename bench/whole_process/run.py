@@ -306,17 +306,29 @@ def bench_server_mixed(server, rooms_path):
               for m in re.finditer(r"^spend (\w+) accepted (\d+) refused (\d+)", out, re.M)}
     sent = {int(m.group(1)): int(m.group(2)) for m in re.finditer(r"^sent (\d+) (\d+)", out, re.M)}
     wrong = []
-    for index, (cid, tok) in enumerate(players, 1):
+    def state(tok):
         end = get_json(server.url + "/app/client", token=tok)["balancePoint"]
-        accepted, refused = spends.get(cid, (0, 0))
-        unanswered = sent.get(index, 0) - accepted - refused
         recorded, page = 0, 0
         while True:
             moves = get_json(server.url + f"/app/historic?page={page}&size=500", token=tok)
             recorded += sum(1 for m in moves if m["description"] == "Bench spend")
             if len(moves) < 500:
-                break
+                return end, recorded
             page += 1
+
+    # Spends cut off when wrk stopped may still be applying: the state is read once it holds
+    # still for half a second.
+    settled = [state(tok) for _, tok in players]
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        again = [state(tok) for _, tok in players]
+        if again == settled:
+            break
+        settled = again
+    for index, ((cid, tok), (end, recorded)) in enumerate(zip(players, settled), 1):
+        accepted, refused = spends.get(cid, (0, 0))
+        unanswered = sent.get(index, 0) - accepted - refused
         if (end != start[cid] - recorded or end < 0 or unanswered < 0
                 or not accepted <= recorded <= accepted + unanswered):
             wrong.append(f"{cid}: start {start[cid]}, end {end}, recorded {recorded}, "
