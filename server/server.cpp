@@ -229,8 +229,8 @@ static Reply Dispatch(Context& ctx, Request& req) {
                                           : Error(404, "Not found");
   try {
     bool writes = route->writes || !route->ledger.empty();
-    // One pooled connection serves the whole request, its session check included; a reading
-    // route reads one consistent state.
+    // One pooled connection serves the request's reads, its session check included (a reading
+    // route reads one consistent state); its writes go through Transact.
     std::optional<Db::Lease> lease;
     if (route->locked) lease.emplace(ctx.db, !writes);
     if (route->auth != Auth::None) {
@@ -334,11 +334,13 @@ bool Server::Prepare(std::string* error) {
 
   ctx.publicUrl = ctx.options.publicUrl.empty() ? BaseUrl() : ctx.options.publicUrl;
   while (!ctx.publicUrl.empty() && ctx.publicUrl.back() == '/') ctx.publicUrl.pop_back();
-  if (ctx.options.seed && !HasContent(ctx))
-    Transact(ctx, [&] {
+  if (ctx.options.seed && !HasContent(ctx)) {
+    Reply seeded = Transact(ctx, [&] {
       Seed(ctx);
       return Reply{};
     });
+    if (seeded.status >= 500) return fail("cannot seed the database: " + ctx.db.LastError());
+  }
   prepared_ = true;
   return true;
 }
