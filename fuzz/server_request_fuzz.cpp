@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       req.path != "/dev/settings")
     return 0;
   // Every input starts from the seed: its changes are rolled back, so a corpus replays the
-  // same way in any order.
+  // same way in any order. The lease keeps the savepoint and the request on one connection.
+  kivo::server::Db::Lease lease(ctx.db);
   ctx.db.Exec("SAVEPOINT fuzz_input");
   kivo::server::Reply reply = kivo::server::Handle(ctx, req);
   ctx.db.Exec("ROLLBACK TO fuzz_input");

@@ -108,28 +108,30 @@ Reply SignUp(Context& ctx, Request& req) {
   if (!gender.empty() && gender != "female" && gender != "male")
     return Error(400, "gender must be female or male");
 
-  std::string hash = HashPassword(password, ctx.options.fastHash);  // slow: outside the lock
-  std::lock_guard lock(ctx.mutex);
-  if (ctx.db.One("SELECT 1 FROM clients WHERE email = ?", {email}))
-    return Error(409, "E-mail already registered");
-  if (ctx.db.One("SELECT 1 FROM clients WHERE nickname = ?", {nickname}))
-    return Error(409, "Nickname already taken");
-  std::string referredBy;
-  if (!referral.empty()) {
-    auto r =
-        ctx.db.One("SELECT id FROM clients WHERE referral_code = ? COLLATE NOCASE", {referral});
-    if (!r) return Error(400, "Unknown referral code");
-    referredBy = r->Str(0);
-  }
-  std::string id = RandomHex(12);
-  ctx.db.Exec(
-      "INSERT INTO clients (id, email, password_hash, nickname, fullname, phone, location, gender, "
-      "referral_code, referred_by, date_of_birth, verified, balance_point, created) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
-      {id, email, hash, nickname, fullName, phone, location, gender, NewReferralCode(ctx),
-       referredBy.empty() ? Arg(Null{}) : Arg(referredBy), dob, ctx.options.welcomeCoins,
-       ctx.Now()});
-  return Json(ClientRecord(ctx, id), 201);
+  std::string hash = HashPassword(password, ctx.options.fastHash);  // slow: outside the writes
+  return Transact(ctx, [&]() -> Reply {
+    if (ctx.db.One("SELECT 1 FROM clients WHERE email = ?", {email}))
+      return Error(409, "E-mail already registered");
+    if (ctx.db.One("SELECT 1 FROM clients WHERE nickname = ?", {nickname}))
+      return Error(409, "Nickname already taken");
+    std::string referredBy;
+    if (!referral.empty()) {
+      auto r =
+          ctx.db.One("SELECT id FROM clients WHERE referral_code = ? COLLATE NOCASE", {referral});
+      if (!r) return Error(400, "Unknown referral code");
+      referredBy = r->Str(0);
+    }
+    std::string id = RandomHex(12);
+    ctx.db.Exec(
+        "INSERT INTO clients (id, email, password_hash, nickname, fullname, phone, location, "
+        "gender, "
+        "referral_code, referred_by, date_of_birth, verified, balance_point, created) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)",
+        {id, email, hash, nickname, fullName, phone, location, gender, NewReferralCode(ctx),
+         referredBy.empty() ? Arg(Null{}) : Arg(referredBy), dob, ctx.options.welcomeCoins,
+         ctx.Now()});
+    return Json(ClientRecord(ctx, id), 201);
+  });
 }
 
 Reply SendVerificationCode(Context& ctx, Request& req) {
@@ -166,19 +168,14 @@ Reply SignIn(Context& ctx, Request& req) {
   std::string email, password;
   if (!GetString(*body, "email", email) || !GetString(*body, "password", password))
     return Error(400, "Authentication failed: email and password are required");
-  std::optional<Row> row;
-  {
-    std::lock_guard lock(ctx.mutex);
-    row = ctx.db.One("SELECT id, password_hash, verified FROM clients WHERE email = ?",
-                     {Lower(email)});
-  }
+  std::optional<Row> row =
+      ctx.db.One("SELECT id, password_hash, verified FROM clients WHERE email = ?", {Lower(email)});
   std::string hash = row ? row->Str(1) : std::string();
   if (!row || hash.empty() ||
       crypto_pwhash_str_verify(hash.c_str(), password.c_str(), password.size()) != 0)
     return Error(401, "Authentication failed: wrong e-mail or password");
   if (!row->Int(2)) return Error(403, "Authentication failed: e-mail not verified");
-  std::lock_guard lock(ctx.mutex);
-  return AuthAnswer(ctx, row->Str(0));
+  return Transact(ctx, [&] { return AuthAnswer(ctx, row->Str(0)); });
 }
 
 Reply GoogleSignIn(Context& ctx, Request& req) {
@@ -305,25 +302,28 @@ Reply ResetPassword(Context& ctx, Request& req) {
     return Error(400, "The password needs 8 characters with a letter and a digit");
   std::string hash = HashPassword(password, ctx.options.fastHash);
   std::string token = BearerOf(req);
-  std::lock_guard lock(ctx.mutex);
-  auto row =
-      TokenParses(token)
-          ? ctx.db.One(
-                "SELECT t.client_id, c.email FROM tokens t JOIN clients c ON c.id = t.client_id "
-                "WHERE t.hash = ? AND t.kind = 'reset' AND t.state = 'current' AND t.verified = 1 "
-                "AND t.expires > ?",
-                {Sha256Hex(token), ctx.Now()})
-          : std::nullopt;
-  if (!row) return Error(401, "Unauthorized: the reset code was not verified");
-  if (row->Str(1) != Lower(email)) return Error(400, "The e-mail does not match the code request");
-  std::string id = row->Str(0);
-  ctx.db.Exec("UPDATE clients SET password_hash = ?, verified = 1 WHERE id = ?", {hash, id});
-  ctx.db.Exec("UPDATE tokens SET state = 'used' WHERE hash = ?", {Sha256Hex(token)});
-  ctx.db.Exec(
-      "UPDATE tokens SET state = 'revoked' WHERE client_id = ? AND kind = 'session' AND state = "
-      "'current'",
-      {id});
-  return Text("Password reset successfully");
+  return Transact(ctx, [&]() -> Reply {
+    auto row =
+        TokenParses(token)
+            ? ctx.db.One(
+                  "SELECT t.client_id, c.email FROM tokens t JOIN clients c ON c.id = t.client_id "
+                  "WHERE t.hash = ? AND t.kind = 'reset' AND t.state = 'current' AND t.verified = "
+                  "1 "
+                  "AND t.expires > ?",
+                  {Sha256Hex(token), ctx.Now()})
+            : std::nullopt;
+    if (!row) return Error(401, "Unauthorized: the reset code was not verified");
+    if (row->Str(1) != Lower(email))
+      return Error(400, "The e-mail does not match the code request");
+    std::string id = row->Str(0);
+    ctx.db.Exec("UPDATE clients SET password_hash = ?, verified = 1 WHERE id = ?", {hash, id});
+    ctx.db.Exec("UPDATE tokens SET state = 'used' WHERE hash = ?", {Sha256Hex(token)});
+    ctx.db.Exec(
+        "UPDATE tokens SET state = 'revoked' WHERE client_id = ? AND kind = 'session' AND state = "
+        "'current'",
+        {id});
+    return Text("Password reset successfully");
+  });
 }
 
 }  // namespace

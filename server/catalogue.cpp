@@ -17,7 +17,9 @@ namespace {
 constexpr const char* kRoomSelect =
     "SELECT r.id, r.fee_coin, r.fee_ticket, r.finish, r.product_id, g.name, p.logo, p.link, "
     "p.id, p.bonus_picture, p.billboards, r.texts, g.kind, g.logo, r.kind, "
-    "pr.id, pr.idv, pr.image, pr.category, pr.added, pr.texts "
+    "pr.id, pr.idv, pr.image, pr.category, pr.added, pr.texts, "
+    "(SELECT group_concat(name, ' ') FROM pictures_used "
+    "WHERE name IN (pr.image || '_en', pr.image || '_fr', pr.image || '_ar')) "
     "FROM rooms r JOIN games g ON g.id = r.game_id JOIN partners p ON p.id = r.partner_id "
     "LEFT JOIN products pr ON pr.id = r.product_id ";
 constexpr size_t kRoomProductAt = 15;
@@ -40,13 +42,15 @@ bool Paging(const Request& req, long long& page, long long& size) {
 
 // Billboards are placed in the platformer's scenes; the quiz has the partner level picture.
 json DetailsJson(Context& ctx, const Row& room, bool withBonus) {
-  json billboards = json::parse(room.Str(10), nullptr, false);
+  std::shared_ptr<const json> stored = StoredJson(room.Str(10));
+  const json& billboards = *stored;
   json details = json::object();
   bool platformer = room.Str(12) == "platformer";
   for (const char* slot : kBillboardSlots) {
     json list = json::array();
     if (platformer && billboards.is_object() && billboards.contains(slot)) {
-      for (const auto& name : billboards[slot]) list.push_back(ctx.Media(name.get<std::string>()));
+      for (const auto& name : billboards.at(slot))
+        list.push_back(ctx.Media(name.get<std::string>()));
     }
     details[slot] = list;
   }

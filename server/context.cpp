@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/runtime/log.h"
 #include "server/pictures.h"
@@ -128,11 +131,29 @@ std::optional<FaultRule> Faults::Take(const std::string& method, const std::stri
   return std::nullopt;
 }
 
-Context::Context(Options opts) : options(std::move(opts)), db(options.db) {
+namespace {
+
+int DbConnections(const Options& options) {
+  if (options.dbConnections > 0) return options.dbConnections;
+  return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
+Context::Context(Options opts) : options(std::move(opts)), db(options.db, DbConnections(options)) {
   pictures = std::make_unique<Pictures>(options.media);
 }
 
 Context::~Context() = default;
+
+Reply Transact(Context& ctx, const std::function<Reply()>& work) {
+  Reply reply;
+  if (!ctx.db.Write([&] { reply = work(); })) {
+    log::Error(LogSafe("kivo-server: a write was rolled back: " + ctx.db.LastError()));
+    return Error(500, "Internal error");
+  }
+  return reply;
+}
 
 int64_t Context::Now() const {
   return static_cast<int64_t>(std::time(nullptr)) + clockOffset.load();
@@ -374,8 +395,30 @@ std::string LangCode(std::string code) {
   return "EN";
 }
 
+std::shared_ptr<const json> StoredJson(const std::string& text) {
+  // Shards keep the lookups of many workers apart; a shard that fills up starts again, which
+  // bounds the memory whatever the data (a re-seed brings new texts, never changed ones).
+  constexpr size_t kShards = 16, kPerShard = 256;
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::shared_ptr<const json>> parsed;
+  };
+  static Shard shards[kShards];
+  Shard& shard = shards[std::hash<std::string>{}(text) % kShards];
+  {
+    std::lock_guard lock(shard.mutex);
+    if (auto it = shard.parsed.find(text); it != shard.parsed.end()) return it->second;
+  }
+  auto value = std::make_shared<const json>(json::parse(text, nullptr, false));
+  std::lock_guard lock(shard.mutex);
+  if (shard.parsed.size() >= kPerShard) shard.parsed.clear();
+  shard.parsed.emplace(text, value);
+  return value;
+}
+
 std::string Localised(const std::string& storedJson, const std::string& lang) {
-  json texts = json::parse(storedJson, nullptr, false);
+  std::shared_ptr<const json> stored = StoredJson(storedJson);
+  const json& texts = *stored;
   if (!texts.is_object()) return {};
   auto it = texts.find(lang);
   if (it == texts.end() || !it->is_string()) it = texts.find("EN");
@@ -383,7 +426,8 @@ std::string Localised(const std::string& storedJson, const std::string& lang) {
 }
 
 json LocalisedObject(const std::string& storedJson, const std::string& lang) {
-  json texts = json::parse(storedJson, nullptr, false);
+  std::shared_ptr<const json> stored = StoredJson(storedJson);
+  const json& texts = *stored;
   if (!texts.is_object()) return json::object();
   auto it = texts.find(lang);
   if (it == texts.end()) it = texts.find("EN");

@@ -3,6 +3,7 @@
 // first start), the fault rules, the clock and small helpers.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,7 +32,8 @@ struct Options {
   bool fastHash = false;    // minimal password hashing cost, for tests only
   std::string settingsOut;  // write the effective settings (with keys) to this file at start
   int threads = 512;
-  bool quiet = false;  // no request log lines
+  int dbConnections = 0;  // pooled database connections; 0: one per core
+  bool quiet = false;     // no request log lines
   // Development mode: the /dev/ routes exist (loopback peers only) and mail goes to the
   // mailbox table that /dev/mailbox reads. Without it mail goes to `mailFile`.
   bool dev = false;
@@ -90,7 +92,6 @@ struct Context {
   Options options;
   std::string publicUrl;
   Db db;
-  std::mutex mutex;  // serialises data access of the routes
   Settings settings;
   Faults faults;
   std::atomic<int64_t> clockOffset{0};
@@ -126,6 +127,9 @@ std::string Base64Url(std::string_view bytes);
 std::optional<std::string> FromBase64Url(std::string_view text);
 std::string Lower(std::string s);
 std::string LangCode(std::string code);  // "EN", "FR" or "AR"; anything else gives "EN"
+// A JSON text stored by the seed (texts, picture lists), parsed once and shared: the same few
+// texts are read on every page. A text that does not parse gives a discarded value.
+std::shared_ptr<const json> StoredJson(const std::string& text);
 // Localised text from a stored {"EN":..,"FR":..,"AR":..} object.
 std::string Localised(const std::string& storedJson, const std::string& lang);
 std::string UrlEncode(std::string_view s);
@@ -143,6 +147,11 @@ void RegisterGateway(Router& router);
 void RegisterIdp(Router& router);
 // /health and /media always; the /dev/ routes in development mode only.
 void RegisterDev(Router& router, bool development);
+
+// Runs the work of a writing route as one short transaction: what it changes is applied whole
+// or not at all (a 500 when the database refused part of it). Writers take turns; readers go
+// on reading the last commit. A repeat of a keyed request waits here for its first one.
+Reply Transact(Context& ctx, const std::function<Reply()>& work);
 
 // Accounts helpers used by other groups.
 std::optional<std::string> SessionClient(Context& ctx, const std::string& token);

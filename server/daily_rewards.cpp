@@ -108,7 +108,8 @@ Reply Claim(Context& ctx, Request& req) {
 void RegisterDailyRewards(Router& r) {
   r.Add("GET", "/app/daily-rewards", Auth::Bearer,
         "the daily-reward calendar: the day to claim, whether today is claimable, the amounts",
-        GetState);
+        GetState)
+      .writes = true;  // its table is made on first use
   r.Add("PUT", "/app/daily-rewards/claim", Auth::Bearer,
         "claims today's reward: coins credited, one claim per server day", Claim)
       .ledger = "daily-reward";

@@ -1,10 +1,15 @@
 #pragma once
 // A small SQLite wrapper: every statement is prepared and every value bound, never spliced
-// into the SQL text. Prepared statements are kept by their text and used again: the routes
-// run the same few statements thousands of times a second. One connection; calls from
-// several threads take turns.
+// into the SQL text. A few connections are pooled, each with its own prepared statements kept
+// by their text (the routes run the same few statements thousands of times a second), so reads
+// run side by side; writes go through Write, one short transaction at a time. ":memory:" is a
+// private temporary file, removed with the Db, so that every connection sees the same data.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,13 +49,15 @@ struct Row {
 
 class Db {
  public:
-  explicit Db(const std::string& path);
+  // MAX_CONNECTIONS bounds the pool: a caller waits for a free connection beyond it.
+  explicit Db(const std::string& path, int maxConnections = 8);
   ~Db();
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
-  bool Ok() const { return db_ != nullptr; }
-  const std::string& LastError() const { return error_; }
+  bool Ok() const { return ok_; }
+  // The last error seen by the calling thread.
+  const std::string& LastError() const;
 
   // Runs a statement; returns the number of changed rows, or -1 on error.
   int Exec(std::string_view sql, std::initializer_list<Arg> args = {});
@@ -58,16 +65,59 @@ class Db {
   std::optional<Row> One(std::string_view sql, std::initializer_list<Arg> args = {});
   // Several statements without parameters (the schema).
   bool Script(const char* sql);
+  // The row id of the calling thread's last insert (within a Lease or a Write).
   int64_t LastInsertId() const;
 
- private:
-  // The cached statement for SQL, bound to ARGS; null (error_ set) when it does not prepare.
-  sqlite3_stmt* Bound(std::string_view sql, std::initializer_list<Arg> args);
+  // Runs BODY as one write transaction (BEGIN IMMEDIATE ... COMMIT, the begin and the commit
+  // retried while another process holds the file busy); writers take turns, readers go on
+  // reading the last commit. False, with everything rolled back, when the transaction could
+  // not start or commit or a statement inside failed; BODY's exception rolls back and goes on.
+  // Within a Write, a nested Write is part of the outer one.
+  bool Write(const std::function<void()>& body);
 
-  sqlite3* db_ = nullptr;
-  std::string error_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  // Holds one connection of the pool for the calling thread (from its first call on), so that
+  // every call in its scope runs on it. With SNAPSHOT, the calls read one consistent state (a
+  // read transaction).
+  class Lease {
+   public:
+    explicit Lease(Db& db, bool snapshot = false);
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+
+   private:
+    Db& db_;
+  };
+
+ private:
+  struct Conn;
+  struct Held;
+  // The calling thread's connection of this Db (acquired for the call when it holds none).
+  class Use;
+
+  std::unique_ptr<Conn> Open(std::string* error) const;
+  Conn* Acquire();
+  void Release(Conn* conn);
+  static std::vector<std::unique_ptr<Held>>& Holds();
+  Held* Current() const;
+  void Hold(Conn* conn, bool snapshot);
+  void Unhold();
+
+  std::string path_;
+  std::string tempPath_;  // the file behind ":memory:", removed at the end
+  uint64_t id_ = 0;       // tells this Db from an older one at the same address
+  bool ok_ = false;
+  int maxConnections_;
+  std::mutex poolMutex_;
+  struct Waiter {
+    std::condition_variable handed;
+    Conn* conn = nullptr;
+  };
+  std::deque<Waiter*> waiting_;
+  std::vector<std::unique_ptr<Conn>> all_;
+  std::vector<Conn*> free_;
+  std::mutex writer_;                 // one write transaction at a time in this process
+  std::unique_ptr<Conn> writerConn_;  // the connection of every write (opened at the first)
 };
 
 }  // namespace kivo::server

@@ -189,7 +189,8 @@ void RegisterGateway(Router& r) {
         [](Context& c, Request& q) { return Finish(c, q, false); });
   r.Add("GET", "/gateway/result/(success|failure)", Auth::None, "end page of a payment", Result);
   r.Add("GET", "/app/payment/notification", Auth::None,
-        "gateway notification to the backend (?payment_ref=)", Notification);
+        "gateway notification to the backend (?payment_ref=)", Notification)
+      .writes = true;
   r.Add("POST", "/app/payment/notification", Auth::None, "gateway notification to the backend",
         Notification);
 }

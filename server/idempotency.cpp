@@ -35,20 +35,19 @@ std::string WithCurrentBalances(Context& ctx, const std::string& clientId, std::
   return answer->dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// Rolls back unless committed, so a handler that throws leaves nothing half applied.
-class Transaction {
+// A part of the route's transaction that can be undone alone: a verdict the client retries
+// leaves nothing applied, while the transaction around it goes on.
+class Savepoint {
  public:
-  explicit Transaction(Db& db) : db_(db) { open_ = db_.Exec("BEGIN IMMEDIATE") >= 0; }
-  ~Transaction() {
-    if (open_) db_.Exec("ROLLBACK");
+  explicit Savepoint(Db& db) : db_(db) { open_ = db_.Exec("SAVEPOINT once") >= 0; }
+  ~Savepoint() {
+    if (open_) db_.Exec("RELEASE once");
   }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
   bool Open() const { return open_; }
-  bool Commit() {
-    bool ok = db_.Exec("COMMIT") >= 0;
-    if (ok) open_ = false;
-    return ok;
+  void Undo() {
+    if (open_) db_.Exec("ROLLBACK TO once");
   }
 
  private:
@@ -70,8 +69,8 @@ Reply RunOnce(Context& ctx, const Route& route, Request& req) {
   std::string key = req.Header("idempotency-key");
   if (keyed && !ValidIdempotencyKey(key))
     return Error(400, "Idempotency-Key must be 32 lowercase hex digits");
-  Transaction tx(ctx.db);
-  if (!tx.Open()) return Error(500, "Internal error");
+  Savepoint once(ctx.db);
+  if (!once.Open()) return Error(500, "Internal error");
   std::string bodyHash = Sha256Hex(req.body);
   if (keyed) {
     auto seen = ctx.db.One(
@@ -88,12 +87,14 @@ Reply RunOnce(Context& ctx, const Route& route, Request& req) {
       again.contentType = seen->Str(4);
       again.body = WithCurrentBalances(ctx, req.clientId, seen->Str(5));
       again.headers.emplace_back("Idempotent-Replay", "true");
-      if (!tx.Commit()) return Error(500, "Internal error");
       return again;
     }
   }
   Reply reply = route.handler(ctx, req);
-  if (Transient(reply.status)) return reply;  // rolled back: a retry applies it once
+  if (Transient(reply.status)) {
+    once.Undo();  // a retry applies it once
+    return reply;
+  }
   if (keyed)
     ctx.db.Exec(
         "INSERT INTO idempotency (client_id, key, method, path, body_hash, status, content_type, "
@@ -105,7 +106,6 @@ Reply RunOnce(Context& ctx, const Route& route, Request& req) {
       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
       {req.clientId, route.ledger, key, req.method, req.path, req.body, reply.status,
        Outcome(reply), ctx.Now()});
-  if (!tx.Commit()) return Error(500, "Internal error");
   return reply;
 }
 

@@ -13,7 +13,7 @@ namespace kivo::server {
 // 32 lowercase hex digits.
 bool ValidIdempotencyKey(std::string_view key);
 
-// Runs a route that names a ledger kind, under the caller's data lock.
+// Runs a route that names a ledger kind, inside the caller's transaction (Transact).
 Reply RunOnce(Context& ctx, const Route& route, Request& req);
 
 // Development views: the client's keys with their verdicts and repeat counts, and its ledger.

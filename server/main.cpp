@@ -19,8 +19,8 @@ const char* kUsage =
     "Usage: kivo-server --port PORT|0 --db FILE|:memory: [--seed] [--media DIR] [--public-url "
     "URL]\n"
     "                   [--host ADDRESS] [--app-version V] [--token-ttl SECONDS] [--threads N]\n"
-    "                   [--settings-out FILE] [--print-settings] [--dev] [--mail-file FILE]\n"
-    "                   [--data-dir DIR] [--welcome-coins N] [--help]\n"
+    "                   [--db-connections N] [--settings-out FILE] [--print-settings] [--dev]\n"
+    "                   [--mail-file FILE] [--data-dir DIR] [--welcome-coins N] [--help]\n"
     "\n"
     "  --port PORT         port to listen on; 0 picks a free one (default 0)\n"
     "  --db FILE           SQLite database; :memory: keeps nothing (default :memory:)\n"
@@ -32,6 +32,7 @@ const char* kUsage =
     "  --app-version V     answer of /app/version/android (default 1.0.0.0)\n"
     "  --token-ttl SECONDS lifetime of a sign-in token (default 604800)\n"
     "  --threads N         worker threads (default 512)\n"
+    "  --db-connections N  pooled database connections (default: one per core)\n"
     "  --settings-out FILE write the settings (gateway key and wallet, Google client id, "
     "addresses) at start\n"
     "  --print-settings    print the settings of --db as JSON (creating them if needed) and exit\n"
@@ -94,6 +95,10 @@ int main(int argc, char** argv) {
       if (!Number(value(), n) || n <= 0 || n > 4096)
         return std::cerr << "kivo-server: bad --threads\n", 2;
       options.threads = static_cast<int>(n);
+    } else if (arg == "--db-connections") {
+      if (!Number(value(), n) || n <= 0 || n > 256)
+        return std::cerr << "kivo-server: bad --db-connections\n", 2;
+      options.dbConnections = static_cast<int>(n);
     } else if (arg == "--settings-out") {
       options.settingsOut = value();
     } else if (arg == "--print-settings") {

@@ -489,11 +489,8 @@ std::shared_ptr<const std::string> Pictures::Get(Context& ctx, const std::string
 }
 
 std::shared_ptr<const std::string> Pictures::Draw(Context& ctx, const std::string& name) {
-  std::optional<Row> row;
-  {
-    std::lock_guard lock(ctx.mutex);
-    row = ctx.db.One("SELECT kind, label, extra FROM pictures_used WHERE name = ?", {name});
-  }
+  std::optional<Row> row =
+      ctx.db.One("SELECT kind, label, extra FROM pictures_used WHERE name = ?", {name});
   if (!row) return nullptr;
   std::string png;
   std::string path = mediaDir_.empty() ? std::string() : mediaDir_ + "/" + name + ".png";

@@ -186,7 +186,8 @@ void RegisterRewards(Router& r) {
         "claim a tier once (bare body: tier id)", Claim)
       .ledger = "referral";
   r.Add("GET", "/app/minigame", Auth::Bearer, "attempts of the wheel and the scratch cards",
-        MiniGames);
+        MiniGames)
+      .writes = true;  // the day's attempts are refilled when read
   r.Add("PUT", "/app/minigame", Auth::Bearer, "report an attempt and its prize", Attempt).ledger =
       "prize";
   r.Add("PUT", "/app/minigame/refresh/([^/]*)", Auth::Bearer,

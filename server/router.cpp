@@ -1,6 +1,87 @@
 #include "server/router.h"
 
+#include <charconv>
+
 namespace kivo::server {
+
+namespace {
+
+// The library's own text of a value that the fast path leaves to it.
+void DumpByLibrary(const json& value, std::string& out) {
+  out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// Plain text (printable ASCII without quote or backslash) is copied as it is; anything else,
+// escapes and UTF-8 (valid or not) included, takes the library's exact rules.
+void DumpString(const std::string& text, std::string& out) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+      DumpByLibrary(json(text), out);
+      return;
+    }
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+void DumpValue(const json& value, std::string& out) {
+  switch (value.type()) {
+    case json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        DumpString(key, out);
+        out += ':';
+        DumpValue(member, out);
+      }
+      out += '}';
+      return;
+    }
+    case json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const json& item : value) {
+        if (!first) out += ',';
+        first = false;
+        DumpValue(item, out);
+      }
+      out += ']';
+      return;
+    }
+    case json::value_t::string:
+      DumpString(value.get_ref<const std::string&>(), out);
+      return;
+    case json::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case json::value_t::null:
+      out += "null";
+      return;
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: {
+      char digits[24];
+      auto end = value.is_number_unsigned()
+                     ? std::to_chars(digits, digits + sizeof digits, value.get<uint64_t>()).ptr
+                     : std::to_chars(digits, digits + sizeof digits, value.get<int64_t>()).ptr;
+      out.append(digits, end);
+      return;
+    }
+    default:  // floating point, binary, discarded
+      DumpByLibrary(value, out);
+  }
+}
+
+}  // namespace
+
+std::string DumpJson(const json& value) {
+  std::string out;
+  out.reserve(4096);
+  DumpValue(value, out);
+  return out;
+}
 
 std::string Request::Header(const std::string& lowerName) const {
   auto it = headers.find(lowerName);
@@ -22,7 +103,7 @@ Reply Text(std::string body, int status) {
 Reply Json(const json& value, int status) {
   Reply r;
   r.status = status;
-  r.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  r.body = DumpJson(value);
   r.contentType = "application/json";
   return r;
 }
@@ -54,6 +135,7 @@ Route& Router::Add(std::string method, std::string pattern, Auth auth, std::stri
   route.method = std::move(method);
   route.pattern = std::move(pattern);
   route.auth = auth;
+  route.writes = route.method != "GET";
   route.summary = std::move(summary);
   route.handler = std::move(handler);
   routes_.push_back(std::move(route));

@@ -40,6 +40,10 @@ struct Reply {
   Drop drop = Drop::None;
 };
 
+// The compact text of VALUE, byte for byte the library's dump(-1) with invalid UTF-8 replaced,
+// written into one buffer (a page of rooms is tens of kilobytes of plain text).
+std::string DumpJson(const json& value);
+
 Reply Text(std::string body, int status = 200);
 Reply Json(const json& value, int status = 200);
 Reply Html(std::string body, int status = 200);
@@ -58,7 +62,12 @@ struct Route {
   std::string pattern;  // ECMAScript regex matched against the whole path
   std::regex re;
   Auth auth = Auth::None;
-  bool locked = true;  // runs under the context's data lock
+  // Runs in the database's care: a writing route as one transaction (Transact), a reading one
+  // on one consistent state. An unmanaged route (false) calls Transact itself around its
+  // writes, so that its slow work (password hashing, drawing) runs outside any transaction.
+  bool locked = true;
+  // Changes data: every route but GET, and the GET routes marked so.
+  bool writes = false;
   // Money and score routes name what they apply ("score", "journal", ...): they honour the
   // Idempotency-Key header, run in one transaction with its verdict and enter the ledger.
   std::string ledger;

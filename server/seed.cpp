@@ -411,7 +411,6 @@ void WipeData(Context& ctx) {
 }
 
 void Seed(Context& ctx) {
-  ctx.db.Exec("BEGIN");
   int64_t now = ctx.Now();
   int position = 0;
   for (const GameSeed& g : kGames) {
@@ -596,7 +595,6 @@ void Seed(Context& ctx) {
                     q, q % 7, rng);
     }
   }
-  ctx.db.Exec("COMMIT");
 }
 
 }  // namespace kivo::server

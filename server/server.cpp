@@ -228,10 +228,14 @@ static Reply Dispatch(Context& ctx, Request& req) {
     return ctx.router.PathKnown(req.path) ? Error(405, "Method not allowed")
                                           : Error(404, "Not found");
   try {
+    bool writes = route->writes || !route->ledger.empty();
+    // One pooled connection serves the request's reads, its session check included (a reading
+    // route reads one consistent state); its writes go through Transact.
+    std::optional<Db::Lease> lease;
+    if (route->locked) lease.emplace(ctx.db, !writes);
     if (route->auth != Auth::None) {
       std::string auth = req.Header("authorization");
       std::string token = auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : std::string();
-      std::lock_guard lock(ctx.mutex);
       auto client = SessionClient(ctx, token);
       if (route->auth == Auth::Guest && token.empty()) {
         req.clientId.clear();
@@ -241,11 +245,13 @@ static Reply Dispatch(Context& ctx, Request& req) {
         return Error(401, "Unauthorized: missing, expired or replaced bearer token");
       }
     }
-    if (route->locked) {
-      std::lock_guard lock(ctx.mutex);
-      // The lock also makes a repeat that arrives while its first request applies wait for
-      // the first one's verdict.
-      return route->ledger.empty() ? route->handler(ctx, req) : RunOnce(ctx, *route, req);
+    if (!route->locked) return route->handler(ctx, req);
+    if (writes) {
+      // One transaction at a time also makes a repeat that arrives while its first request
+      // applies wait for the first one's verdict.
+      return Transact(ctx, [&] {
+        return route->ledger.empty() ? route->handler(ctx, req) : RunOnce(ctx, *route, req);
+      });
     }
     return route->handler(ctx, req);
   } catch (const std::exception& e) {
@@ -328,9 +334,12 @@ bool Server::Prepare(std::string* error) {
 
   ctx.publicUrl = ctx.options.publicUrl.empty() ? BaseUrl() : ctx.options.publicUrl;
   while (!ctx.publicUrl.empty() && ctx.publicUrl.back() == '/') ctx.publicUrl.pop_back();
-  {
-    std::lock_guard lock(ctx.mutex);
-    if (ctx.options.seed && !HasContent(ctx)) Seed(ctx);
+  if (ctx.options.seed && !HasContent(ctx)) {
+    Reply seeded = Transact(ctx, [&] {
+      Seed(ctx);
+      return Reply{};
+    });
+    if (seeded.status >= 500) return fail("cannot seed the database: " + ctx.db.LastError());
   }
   prepared_ = true;
   return true;

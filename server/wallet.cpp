@@ -179,8 +179,8 @@ json ProductFromRow(Context& ctx, const Row& p, size_t at, const std::string& la
   std::string image = p.Str(at + 2), code = LangCode(lang);
   std::transform(code.begin(), code.end(), code.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (ctx.db.One("SELECT 1 FROM pictures_used WHERE name = ?", {image + "_" + code}))
-    image += "_" + code;
+  std::string captioned = image + "_" + code, captions = " " + p.Str(at + 6) + " ";
+  if (captions.find(" " + captioned + " ") != std::string::npos) image = captioned;
   return {{"id", p.Str(at)},
           {"idV", p.Str(at + 1)},
           {"productName", t.value("name", "")},

@@ -20,8 +20,11 @@ void AddEcho(Context& ctx, const std::string& clientId, const std::string& curre
 json ProductJson(Context& ctx, const std::string& productId, const std::string& lang,
                  const std::string& gameLogo);
 // The product columns, in the order ProductFromRow reads them (with a table alias before each
-// name where a query joins products: "pr.id, pr.idv, ...").
-inline constexpr const char* kProductColumns = "id, idv, image, category, added, texts";
+// name where a query joins products: "pr.id, pr.idv, ..."). The last one names the pictures
+// captioned in a language, so that a page of products needs no query per product.
+inline constexpr const char* kProductColumns =
+    "id, idv, image, category, added, texts, (SELECT group_concat(name, ' ') FROM pictures_used "
+    "WHERE name IN (products.image || '_en', products.image || '_fr', products.image || '_ar'))";
 // The product record from the columns of kProductColumns at AT in ROW; empty when they are null
 // (a room whose product is gone).
 json ProductFromRow(Context& ctx, const Row& row, size_t at, const std::string& lang,

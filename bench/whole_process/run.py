@@ -15,7 +15,8 @@ loopback. Rounds alternate the app and its reference so both see the same load.
   page), beside the bare SDL2 program's;
 - frame: the 200-card main-screen frame (bench_rooms_main), headless and drawn;
 - server: kivo-server under wrk, 64 connections for 10 s on the first page of new rooms with
-  a token, beside GET /health under the same load.
+  a token, beside GET /health under the same load; then the same reads by eight players with
+  one coin spend in ten requests (bench/server/mixed.lua), every balance checked at the end.
 
 Needs curl, wrk and GNU time (scripts/deps.sh, kivo_bench_packages).
 """
@@ -311,18 +312,84 @@ def bench_rss(bins, server, rounds, work):
     print(f"  ratio app / bare SDL2 {median(app) / median(sdl):.2f}")
 
 
-def wrk(url, token=None, seconds=10, connections=64):
+def wrk(url, token=None, seconds=10, connections=64, script=None, env=None, full=False):
     argv = ["wrk", "-t4", f"-c{connections}", f"-d{seconds}s", "--latency", url]
     if token:
         argv[1:1] = ["-H", "Authorization: Bearer " + token]
-    out = subprocess.run(argv, capture_output=True, text=True).stdout
+    if script:
+        argv[1:1] = ["-s", script]
+    out = subprocess.run(argv, capture_output=True, text=True,
+                         env=dict(os.environ, **(env or {}))).stdout
     rps = float(re.search(r"Requests/sec:\s+([\d.]+)", out).group(1))
     p99 = re.search(r"99%\s+([\d.]+)(us|ms|s)", out)
     scale = {"us": 0.001, "ms": 1.0, "s": 1000.0}
     p99ms = float(p99.group(1)) * scale[p99.group(2)] if p99 else float("nan")
     bad = re.search(r"Non-2xx or 3xx responses:\s+(\d+)", out)
     errors = re.search(r"Socket errors: (.*)", out)
-    return rps, p99ms, int(bad.group(1)) if bad else 0, errors.group(1) if errors else "none"
+    result = rps, p99ms, int(bad.group(1)) if bad else 0, errors.group(1) if errors else "none"
+    return (result, out) if full else result
+
+
+# The players of the mixed run: the seed's demo account and seeded players (password kivo1234).
+MIXED_PLAYERS = ["demo@kivo.test"] + [f"{n}@players.kivo.test" for n in
+                                      ("yasmine", "skander", "lina_t", "omar99", "nour", "rami", "salma")]
+MIXED_WRITE_EVERY = 10  # one coin spend in ten requests
+
+
+def bench_server_mixed(server, rooms_path):
+    """Reads with coin spends mixed in, by several players at once; at the end every balance
+    must equal its start minus the spends in its history, which lie between the spends
+    answered as applied and those plus the ones cut off unanswered when wrk stopped, with no
+    failed request."""
+    players = []
+    for email in MIXED_PLAYERS:
+        signed = get_json(server.url + "/api/auth/authenticate/CLIENT",
+                          json.dumps({"email": email, "password": "kivo1234"}).encode())
+        players.append((signed["client"]["id"], signed["token"]))
+    start = {cid: get_json(server.url + "/app/client", token=tok)["balancePoint"] for cid, tok in players}
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../server/mixed.lua")
+    (rps, p99, bad, errors), out = wrk(
+        server.url + rooms_path, script=script, full=True,
+        env={"KIVO_TOKENS": ",".join(tok for _, tok in players), "KIVO_ROOMS": rooms_path,
+             "KIVO_WRITE_EVERY": str(MIXED_WRITE_EVERY), "KIVO_FEE": "1"})
+    spends = {m.group(1): (int(m.group(2)), int(m.group(3)))
+              for m in re.finditer(r"^spend (\w+) accepted (\d+) refused (\d+)", out, re.M)}
+    sent = {int(m.group(1)): int(m.group(2)) for m in re.finditer(r"^sent (\d+) (\d+)", out, re.M)}
+    wrong = []
+    def state(tok):
+        end = get_json(server.url + "/app/client", token=tok)["balancePoint"]
+        recorded, page = 0, 0
+        while True:
+            moves = get_json(server.url + f"/app/historic?page={page}&size=500", token=tok)
+            recorded += sum(1 for m in moves if m["description"] == "Bench spend")
+            if len(moves) < 500:
+                return end, recorded
+            page += 1
+
+    # Spends cut off when wrk stopped may still be applying: the state is read once it holds
+    # still for half a second.
+    settled = [state(tok) for _, tok in players]
+    deadline = time.monotonic() + 15
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        again = [state(tok) for _, tok in players]
+        if again == settled:
+            break
+        settled = again
+    for index, ((cid, tok), (end, recorded)) in enumerate(zip(players, settled), 1):
+        accepted, refused = spends.get(cid, (0, 0))
+        unanswered = sent.get(index, 0) - accepted - refused
+        if (end != start[cid] - recorded or end < 0 or unanswered < 0
+                or not accepted <= recorded <= accepted + unanswered):
+            wrong.append(f"{cid}: start {start[cid]}, end {end}, recorded {recorded}, "
+                         f"accepted {accepted}, unanswered {unanswered}")
+    accepted = sum(a for a, _ in spends.values())
+    refused = sum(r for _, r in spends.values())
+    line(f"mixed: rooms and 1 spend in {MIXED_WRITE_EVERY}, {len(players)} players", rps, "req/s",
+         f"p99 {p99:.1f} ms, non-2xx {bad}, socket errors {errors}")
+    print(f"  spends accepted {accepted}, refused (not enough coins) {refused}; "
+          + ("every balance matches" if not wrong and spends else "BALANCES WRONG: " + "; ".join(wrong) if wrong else "no spend answered"))
+    return not wrong and bad == 0 and errors == "none"
 
 
 def bench_server(server, rounds):
@@ -343,6 +410,8 @@ def bench_server(server, rounds):
         bad = sum(r[2] for r in runs)
         line(what, rps, "req/s", f"p99 {p99:.1f} ms, non-2xx {bad}, socket errors {runs[-1][3]}")
     print(f"  ratio rooms / health {median([r[0] for r in route]) / median([r[0] for r in health]):.4f}")
+    if not bench_server_mixed(server, "/app/room/new/EN?page=0&size=50"):
+        raise SystemExit("kivo-server's mixed run failed its check")
 
 
 def bench_frame(bins):
