@@ -257,51 +257,60 @@ size_t PngRawSize(const ImageHeader& h) {
   return total;
 }
 
-// Inflates the PNG's data into a small window that is thrown away, counting: a stream that
-// gives more than the header declares is refused before the decoder inflates it for real.
-bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string& why) {
+enum class Inflated { Ended, Stopped, Broken, Unfinished, Unchecked };
+
+// Inflates the PNG's data, its IDAT chunks in order, through a small window that is thrown
+// away, handing each piece to TAKE (false stops). A chunk longer than the bytes left ends the
+// walk, as it ends the decoder's. Neither checks the stream's checksum.
+template <typename Take>
+Inflated InflateData(std::span<const uint8_t> b, Take take) {
   z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
-    why = "cannot check the PNG's data";
-    return false;
-  }
-  // Only the size counts here; the decoder does not check the stream's checksum either.
+  if (inflateInit(&z) != Z_OK) return Inflated::Unchecked;
   inflateValidate(&z, 0);
   unsigned char window[16384];
-  size_t produced = 0;
-  bool ended = false, over = false;
-  for (size_t at = 8; at + 8 <= b.size() && !ended && !over;) {
+  Inflated result = Inflated::Unfinished;
+  for (size_t at = 8; at + 8 <= b.size() && result == Inflated::Unfinished;) {
     const size_t length = BigEndian32(&b[at]);
     const bool idat = std::memcmp(&b[at + 4], "IDAT", 4) == 0;
     if (std::memcmp(&b[at + 4], "IEND", 4) == 0) break;
     const size_t begin = at + 8;
-    const size_t end = std::min(b.size(), begin + std::min(length, b.size()));
-    at = length > b.size() ? b.size() : end + 4;
+    if (length > b.size() - begin) break;
+    at = begin + length + 4;
     if (!idat) continue;
     z.next_in = const_cast<Bytef*>(b.data() + begin);
-    z.avail_in = static_cast<uInt>(end - begin);
-    while (z.avail_in > 0 && !ended) {
+    z.avail_in = static_cast<uInt>(length);
+    while (z.avail_in > 0 && result == Inflated::Unfinished) {
       z.next_out = window;
       z.avail_out = sizeof window;
       const int rc = inflate(&z, Z_NO_FLUSH);
-      produced += sizeof window - z.avail_out;
-      if (produced > declared) {
-        over = true;
-        break;
-      }
-      if (rc == Z_STREAM_END)
-        ended = true;
+      if (!take(std::span<const uint8_t>(window, sizeof window - z.avail_out)))
+        result = Inflated::Stopped;
+      else if (rc == Z_STREAM_END)
+        result = Inflated::Ended;
       else if (rc != Z_OK)
-        break;  // a broken stream: the decoder says so itself
+        result = Inflated::Broken;
     }
   }
   inflateEnd(&z);
-  if (over) why = "the picture's data is larger than its header declares";
-  return !over;
+  return result;
 }
 
-// Inflates the PNG's data through a small window and checks it against the rows the header
-// declares: exactly their size, and a known filter (0 to 4) in front of every row of every pass.
+// Counts what the PNG's data inflates to: a stream that gives more than the header declares
+// is refused before the decoder inflates it for real. A broken stream is left to the decoder,
+// which says so itself.
+bool PngInflatesWithin(std::span<const uint8_t> b, size_t declared, std::string& why) {
+  size_t produced = 0;
+  const Inflated r = InflateData(b, [&](std::span<const uint8_t> piece) {
+    produced += piece.size();
+    return produced <= declared;
+  });
+  if (r == Inflated::Unchecked) why = "cannot check the PNG's data";
+  if (r == Inflated::Stopped) why = "the picture's data is larger than its header declares";
+  return r != Inflated::Stopped && r != Inflated::Unchecked;
+}
+
+// Checks the PNG's inflated data against the rows the header declares: exactly their size,
+// and a known filter (0 to 4) in front of every row of every pass.
 bool PngRowsAreWhole(std::span<const uint8_t> b, const ImageHeader& h, std::string& why) {
   const size_t w = static_cast<size_t>(h.width), ht = static_cast<size_t>(h.height);
   const size_t bits = static_cast<size_t>(h.channels) * static_cast<size_t>(h.bitDepth);
@@ -322,56 +331,31 @@ bool PngRowsAreWhole(std::span<const uint8_t> b, const ImageHeader& h, std::stri
   size_t nextFilter = 0;  // stream offset of the next row's filter byte
   size_t produced = 0;
   const size_t declared = PngRawSize(h);
-
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
+  const Inflated r = InflateData(b, [&](std::span<const uint8_t> piece) {
+    if (piece.size() > declared - produced) {
+      why = "the picture's data is larger than its header declares";
+      return false;
+    }
+    for (; pass < passes.size() && nextFilter < produced + piece.size();) {
+      if (piece[nextFilter - produced] > 4) {
+        why = "a row of the picture has an unknown filter";
+        return false;
+      }
+      nextFilter += passes[pass].first;
+      if (--rowsLeft == 0 && ++pass < passes.size()) rowsLeft = passes[pass].second;
+    }
+    produced += piece.size();
+    return true;
+  });
+  if (r == Inflated::Stopped) return false;
+  if (r == Inflated::Unchecked) {
     why = "cannot check the PNG's data";
     return false;
   }
-  // The decoder does not check the stream's checksum, so neither does this.
-  inflateValidate(&z, 0);
-  unsigned char window[16384];
-  bool ended = false, broken = false;
-  for (size_t at = 8; at + 8 <= b.size() && !ended && !broken;) {
-    const size_t length = BigEndian32(&b[at]);
-    const bool idat = std::memcmp(&b[at + 4], "IDAT", 4) == 0;
-    if (std::memcmp(&b[at + 4], "IEND", 4) == 0) break;
-    const size_t begin = at + 8;
-    if (length > b.size() - begin) break;
-    at = begin + length + 4;
-    if (!idat) continue;
-    z.next_in = const_cast<Bytef*>(b.data() + begin);
-    z.avail_in = static_cast<uInt>(length);
-    while (z.avail_in > 0 && !ended && !broken) {
-      z.next_out = window;
-      z.avail_out = sizeof window;
-      const int rc = inflate(&z, Z_NO_FLUSH);
-      const size_t got = sizeof window - z.avail_out;
-      if (got > declared - produced) {
-        broken = true;
-        why = "the picture's data is larger than its header declares";
-        break;
-      }
-      for (; pass < passes.size() && nextFilter < produced + got;) {
-        if (window[nextFilter - produced] > 4) {
-          broken = true;
-          why = "a row of the picture has an unknown filter";
-          break;
-        }
-        nextFilter += passes[pass].first;
-        if (--rowsLeft == 0 && ++pass < passes.size()) rowsLeft = passes[pass].second;
-      }
-      produced += got;
-      if (rc == Z_STREAM_END) {
-        ended = true;
-      } else if (rc != Z_OK) {
-        broken = true;
-        why = "the picture's data is broken";
-      }
-    }
+  if (r == Inflated::Broken) {
+    why = "the picture's data is broken";
+    return false;
   }
-  inflateEnd(&z);
-  if (broken) return false;
   if (produced != declared) {
     why = "the picture's data is shorter than its header declares";
     return false;
