@@ -107,7 +107,9 @@ TEST_F(RewardsEndToEnd, SpinsARefillAScratchCardAndAReferralTierAgreeWithTheServ
        "wait 2",
        "expect-hidden " + std::string(kReferral) + "/Friends/Viewport/List/ReferredRow-" + fresh +
            "/Remind",
+       // The header at the end: the scratch card may have paid tickets since the wheel.
        "wait 3", "print-text Canvas/Header/Coins/CoinsText",
+       "print-text Canvas/Header/Tickets/TicketsText",
        "screenshot " + Shot("referral_claimed_EN")});
   std::string output;
   ASSERT_EQ(RunApp(data, "EN", Lines(s), output), 0) << Tail(output);
