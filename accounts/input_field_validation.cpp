@@ -20,10 +20,6 @@ KIVO_REGISTER_COMPONENT(InputFieldValidation)
 
 namespace {
 
-void Show(const Ref<Object>& o, bool shown) {
-  if (o) o->SetActive(shown);
-}
-
 bool IsWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }

@@ -21,10 +21,6 @@ namespace {
 constexpr Color kErrorRed{1, 0, 0, 1};
 constexpr Color kWhite{1, 1, 1, 1};
 
-void Show(const Ref<Object>& o, bool shown) {
-  if (o) o->SetActive(shown);
-}
-
 // A field in error wears the error variant of its picture ("x_error.png" beside "x.png"): a
 // thick border and a faint fill, so the red tint gives a red frame around readable text
 // instead of a solid red block. A field whose picture has no variant is tinted as it is.

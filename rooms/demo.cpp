@@ -18,14 +18,6 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(Demo)
 
-namespace {
-
-void Show(const Ref<Object>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-
-}  // namespace
-
 std::vector<ui::WheelPiece> Demo::PiecesFor(const MiniGamePrizes& table,
                                             const std::string& nothing) {
   std::vector<ui::WheelPiece> pieces;

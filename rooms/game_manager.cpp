@@ -12,14 +12,6 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(GameManager)
 
-namespace {
-
-void Show(const Ref<Object>& o, bool shown) {
-  if (o) o->SetActive(shown);
-}
-
-}  // namespace
-
 std::string GameManager::DidLoadLayout() {
   auto& localization = text::Localization::Shared();
   for (const std::string* code : {&localeEN, &localeFR, &localeAR})

@@ -18,14 +18,6 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(HistoryManager)
 
-namespace {
-
-void Show(const Ref<Object>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-
-}  // namespace
-
 std::string HistoryManager::DidLoadLayout() {
   if (myObjectToSpawn.Empty()) return "myObjectToSpawn (the row template) is required";
   if (spacingScroll < 0) return "spacingScroll must be 0 or more";

@@ -16,14 +16,6 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(WinnersManager)
 
-namespace {
-
-void Show(const Ref<Object>& o, bool on) {
-  if (o) o->SetActive(on);
-}
-
-}  // namespace
-
 std::string WinnersManager::DidLoadLayout() {
   if (myObjectToSpawn.Empty()) return "myObjectToSpawn (the row template) is required";
   if (spacingScroll < 0) return "spacingScroll must be 0 or more";

@@ -123,6 +123,12 @@ class Object {
   Lifetime life_;
 };
 
+// Shows or hides the object a layout reference names; a reference left empty, or whose object
+// has gone, is passed over (screens name optional panels and notices this way).
+inline void Show(const Ref<Object>& o, bool shown) {
+  if (o) o->SetActive(shown);
+}
+
 template <class T, class... Args>
 T* Object::AddComponent(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);

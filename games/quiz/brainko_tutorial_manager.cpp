@@ -9,14 +9,6 @@ namespace kivo {
 
 KIVO_REGISTER_COMPONENT(BrainkoTutorialManager)
 
-namespace {
-
-void SetActive(Ref<Object>& o, bool active) {
-  if (o) o->SetActive(active);
-}
-
-}  // namespace
-
 void BrainkoTutorialManager::Start() {
   if (showOnStart) ShowTutorial();
 }
@@ -25,17 +17,17 @@ void BrainkoTutorialManager::ShowTutorial() {
   LocalStore* store = LocalStore::Current();
   const bool done = store && store->GetInt(keys::kTutoBrainko) != 0;
   if (done) {
-    SetActive(tutorialCanvas, false);
-    SetActive(buyBonusPanel, true);
+    Show(tutorialCanvas, false);
+    Show(buyBonusPanel, true);
     return;
   }
-  SetActive(tutorialCanvas, true);
+  Show(tutorialCanvas, true);
   ShowPage(0);
 }
 
 void BrainkoTutorialManager::ShowPage(int i) {
   page_ = i;
-  for (int k = 0; k < static_cast<int>(pages.size()); ++k) SetActive(pages[k], k == i);
+  for (int k = 0; k < static_cast<int>(pages.size()); ++k) Show(pages[k], k == i);
 }
 
 void BrainkoTutorialManager::NextPage() {
@@ -51,8 +43,8 @@ void BrainkoTutorialManager::FinishedTutorial() {
     store->SetInt(keys::kTutoBrainko, 1);
     store->Save();
   }
-  SetActive(tutorialCanvas, false);
-  SetActive(buyBonusPanel, true);
+  Show(tutorialCanvas, false);
+  Show(buyBonusPanel, true);
 }
 
 }  // namespace kivo

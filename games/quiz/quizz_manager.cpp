@@ -28,10 +28,6 @@ KIVO_REGISTER_COMPONENT(QuizzManager)
 
 namespace {
 
-void SetActive(Ref<Object>& o, bool active) {
-  if (o) o->SetActive(active);
-}
-
 // The run's quiz sound player, when a screen brought one.
 SoundManagerBrainko* Sound() {
   return SoundManagerBrainko::instance;
@@ -85,12 +81,11 @@ void QuizzManager::Start() {
     winLoseBorder->color = clear;
   }
   countdown_.timeRemaining = timeRemaining;
-  SetActive(winCanvas, false);
-  SetActive(screenBlocker, false);
-  for (Ref<Object>* f : {&ScoreFeedback, &TimeBoostFeedback, &FreezeTimeFeedback})
-    SetActive(*f, false);
-  SetActive(SecondChanceFeedback, isSecondChance);
-  SetActive(ChangeQuestionFeedback, false);
+  Show(winCanvas, false);
+  Show(screenBlocker, false);
+  for (Ref<Object>* f : {&ScoreFeedback, &TimeBoostFeedback, &FreezeTimeFeedback}) Show(*f, false);
+  Show(SecondChanceFeedback, isSecondChance);
+  Show(ChangeQuestionFeedback, false);
   ShowSoundButtons();
   ShowPartnerLogo();
   RefreshPowerUpControls();
@@ -103,7 +98,7 @@ void QuizzManager::Start() {
 }
 
 Task<> QuizzManager::FetchAndOpen() {
-  SetActive(noQuestionsPanel, true);
+  Show(noQuestionsPanel, true);
   const std::string source = WantedSource();
   QuizzData& holder = isPartnerLevel ? QuizzData::Partner() : QuizzData::Regular();
   while (!holder.IsPlayable(source) && fetchesLeft_-- > 0) {
@@ -131,7 +126,7 @@ Task<> QuizzManager::FetchAndOpen() {
     log::Error("No question set to play: the quiz stays closed.");
     co_return;
   }
-  SetActive(noQuestionsPanel, false);
+  Show(noQuestionsPanel, false);
   Open();
 }
 
@@ -157,20 +152,20 @@ void QuizzManager::ShowSoundButtons() {
   // With neither switch stored the buttons stay as laid out.
   if (!store || (!store->HasKey(keys::kMusicToggle) && !store->HasKey(keys::kSfxToggle))) return;
   const bool on = store->GetInt(keys::kMusicToggle) != 0 || store->GetInt(keys::kSfxToggle) != 0;
-  SetActive(soundOnButton, on);
-  SetActive(soundOffButton, !on);
+  Show(soundOnButton, on);
+  Show(soundOffButton, !on);
 }
 
 void QuizzManager::MuteEverything() {
   if (Sound()) Sound()->MuteEverything();
-  SetActive(soundOnButton, false);
-  SetActive(soundOffButton, true);
+  Show(soundOnButton, false);
+  Show(soundOffButton, true);
 }
 
 void QuizzManager::UnMuteEverything() {
   if (Sound()) Sound()->UnMuteEverything();
-  SetActive(soundOnButton, true);
-  SetActive(soundOffButton, false);
+  Show(soundOnButton, true);
+  Show(soundOffButton, false);
 }
 
 void QuizzManager::ShowPartnerLogo() {
@@ -272,7 +267,7 @@ void QuizzManager::Judge(Verdict verdict, int pressed) {
     case Verdict::Forgiven:
       Colour(pressed, wrongAnswerColor);
       if (RotateAnimation* a = AnimationOf(Buttons[pressed].Get())) a->DoShake();
-      SetActive(SecondChanceFeedback, false);
+      Show(SecondChanceFeedback, false);
       StartTask(ForgiveLater(pressed));
       return;
     case Verdict::Wrong:
@@ -350,9 +345,9 @@ Task<> QuizzManager::NextQuizz(bool hasWon) {
   } else {
     StartTask(VibrateNumberOfTimes(3));
   }
-  SetActive(screenBlocker, true);
+  Show(screenBlocker, true);
   co_await WaitSeconds{static_cast<double>(animationTimeAfterWin)};
-  SetActive(screenBlocker, false);
+  Show(screenBlocker, false);
   for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) Colour(i, initialAnswerColor);
   if (!flow_->Advance()) {
     Finish();
@@ -362,8 +357,7 @@ Task<> QuizzManager::NextQuizz(bool hasWon) {
   countdown_.ResetTimer(RealNow());
   myquizzNumber_ += 1;
   ShowLabel(quizzNumberText, std::to_string(myquizzNumber_));
-  for (Ref<Object>* f : {&ScoreFeedback, &TimeBoostFeedback, &FreezeTimeFeedback})
-    SetActive(*f, false);
+  for (Ref<Object>* f : {&ScoreFeedback, &TimeBoostFeedback, &FreezeTimeFeedback}) Show(*f, false);
   ShowQuestion();
 }
 
@@ -398,7 +392,7 @@ void QuizzManager::FiftyFifty() {
 
 void QuizzManager::ChangeQuestion() {
   if (!UsePowerUp("Change Question", changeQuestionButton)) return;
-  SetActive(ChangeQuestionFeedback, true);
+  Show(ChangeQuestionFeedback, true);
   StartTask(ChangeQuestionTimer());
 }
 
@@ -410,7 +404,7 @@ Task<> QuizzManager::ChangeQuestionTimer() {
 
 void QuizzManager::FreezeTimer() {
   if (!UsePowerUp("Freeze Time", freezeTimeButton)) return;
-  SetActive(FreezeTimeFeedback, true);
+  Show(FreezeTimeFeedback, true);
   StartTask(FreezeTime());
 }
 
@@ -422,19 +416,19 @@ Task<> QuizzManager::FreezeTime() {
 
 void QuizzManager::BoostTime() {
   if (!UsePowerUp("Boost Time", boostTimeButton)) return;
-  SetActive(TimeBoostFeedback, true);
+  Show(TimeBoostFeedback, true);
   countdown_.BoostTime(static_cast<float>(boostTimeSeconds));
 }
 
 void QuizzManager::DoubleScore() {
   if (!UsePowerUp("Double Score", doubleScoreButton)) return;
-  SetActive(ScoreFeedback, true);
+  Show(ScoreFeedback, true);
   scoreMultiplier_ = 2;
 }
 
 void QuizzManager::SecondChance() {
   if (!UsePowerUp("Second Chance", secondChanceButton)) return;
-  SetActive(SecondChanceFeedback, true);
+  Show(SecondChanceFeedback, true);
   isSecondChance = true;
 }
 
@@ -456,7 +450,7 @@ void QuizzManager::Finish() {
   if (!GameSession::QueueReport(r->body)) log::Error("The quiz's score report was not queued.");
   store->Save();
   if (Sound()) Sound()->PlayWinQuizzSound();
-  SetActive(winCanvas, true);
+  Show(winCanvas, true);
   if (WinNumberCounter) {
     // The results count up to the figure.
     WinNumberCounter->ShowNow(0);
