@@ -38,8 +38,10 @@ PICTURE_CONNECTIONS = 16
 SIGN_IN_SCENE = "Auth"
 FIRST_CARD = "Canvas/Pages/MainPage/Rooms/SwipeArea/NewRooms/List/Viewport/Content/RoomCard"
 
-# The sign-in screen reached: the driver prints the stored value, a line the bench waits for.
-START_SCRIPT = f"wait-until-scene {SIGN_IN_SCENE} 20\nstore-get firstTimeUser\n"
+# A start ends at the first frame that draws the sign-in screen: the scene opens at the end of
+# a frame and is drawn by the next one. The driver then prints the stored value, the line the
+# bench waits for.
+START_SCRIPT = f"wait-until-scene {SIGN_IN_SCENE} 20\nframes 1\nstore-get firstTimeUser\n"
 
 SESSION_SCRIPT = "\n".join(
     [
@@ -152,6 +154,8 @@ def peak_rss(argv, work):
 
 
 def app_argv(bins, data, url, script_path):
+    # No --locale: a player's start gives none, and the flag writes the store (a commit to disk)
+    # on every start.
     return [
         os.path.join(bins, "kivo"),
         "--headless",
@@ -161,8 +165,6 @@ def app_argv(bins, data, url, script_path):
         data,
         "--base-url",
         url,
-        "--locale",
-        "EN",
         "--script",
         script_path,
     ]
