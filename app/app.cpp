@@ -52,9 +52,6 @@ std::string ReadFile(const std::string& path, bool& ok) {
 int RunApp(const AppOptions& o) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  // libcurl loads beside the settings, the store, the texts and the first scene; the first
-  // request waits for what is left of it.
-  net::HttpClient::LoadLibraryAhead();
   PrefetchSceneSprites();
 
   // Settings: file, then environment, then flags.
@@ -108,6 +105,11 @@ int RunApp(const AppOptions& o) {
     if (TcpReachability::HostPortOf(Constants::ip, host, port))
       Platform::Set(std::make_unique<TcpReachability>(host, port));
   }
+  // libcurl loads beside the store, the texts and the first scene; requests sent before it is
+  // there wait for it in their queue. While it loads, creating a thread waits for the program
+  // loader, so the threads of the start-up's main path (the probe above) come first, and the
+  // first scene's few small pictures decode on the main thread.
+  net::HttpClient::LoadLibraryAhead();
   LocalStore store(dataDir);
   LocalStore::Install(&store);
   World world;
@@ -203,12 +205,13 @@ int RunApp(const AppOptions& o) {
       break;
     }
     // Frames keep real pace, so network answers keep their real timing under --fixed-dt. The
-    // wait for the next frame sleeps on the transfers' sockets and reads answers as they come.
+    // wait for the next frame sleeps on the transfers' sockets, reads answers as they come and
+    // hands each to whoever awaits it at once, instead of a frame later.
     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(frameSeconds));
     auto now = std::chrono::steady_clock::now();
     if (next > now)
-      http.IdleUntil(next);
+      http.IdleUntil(next, [&world] { world.TakeAnswers(); });
     else
       next = now;
   }

@@ -112,7 +112,7 @@ Task<> Call(RequestForm form, std::string url, std::string body,
     else
       http.Send(Build(form, std::move(url), std::move(body)), done);
     // Named: GCC 12 destroys temporaries of a co_await expression twice.
-    WaitUntil ended{[outcome] { return outcome->has_value(); }};
+    WaitForAnswer ended{[outcome] { return outcome->has_value(); }};
     co_await ended;
   }
   flag.Release();

@@ -123,7 +123,7 @@ Task<bool> InternetConnectionManager::SendScoreRequests() {
       inFlight.push_back(
           {item.key, ScoreReportSender::Send(item.roomId, item.body, item.key, account.token)});
     }
-    WaitUntil answered{[&inFlight] {
+    WaitForAnswer answered{[&inFlight] {
       return std::any_of(inFlight.begin(), inFlight.end(),
                          [](const Sent& s) { return s.reply.Ready(); });
     }};

@@ -109,7 +109,7 @@ Result Flush(const std::string& url, int n, bool paced) {
         // The app's own pacing: the wait for the next frame is spent on the sockets.
         next += std::chrono::microseconds(16667);
         if (next > Clock::now())
-          http.IdleUntil(next);
+          http.IdleUntil(next, [&world] { world.TakeAnswers(); });
         else
           next = Clock::now();
       } else {

@@ -92,7 +92,7 @@ StartResult RunStart(const std::string& baseUrl, const fs::path& cache) {
       ++r.frames;
       next += std::chrono::microseconds(16667);
       if (next > Clock::now())
-        http.IdleUntil(next);
+        http.IdleUntil(next, [&world] { world.TakeAnswers(); });
       else
         next = Clock::now();
     }

@@ -29,7 +29,7 @@ bool Bind(void* handle, const char* name, F& slot, std::string& error) {
 Loaded Load() {
   Loaded r;
   // libcurl 4's file (its SONAME), whose calls the header declares.
-  void* handle = dlopen(KIVO_CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(KIVO_CURL_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     r.error = std::string("cannot load " KIVO_CURL_LIBRARY ": ") + (why ? why : "");
@@ -85,6 +85,10 @@ std::shared_future<Loaded> Loading() {
 
 void StartLoading() {
   Loading();
+}
+
+bool LoadedBy(std::chrono::steady_clock::time_point deadline) {
+  return Loading().wait_until(deadline) == std::future_status::ready;
 }
 
 const Library* Get() {

@@ -2,8 +2,11 @@
 // libcurl, loaded on a thread of its own from the moment the app starts instead of by the
 // program loader: with its TLS, LDAP, Kerberos and SSH libraries it costs a start about 9 ms
 // of symbol binding, which then overlaps the store, the texts and the first scene. The calls
-// are libcurl's own, reached through this table; the first transfer waits for it.
+// are libcurl's own, reached through this table; requests sent before it is there wait in
+// their queue (HttpClient), so a start's first frame does not wait for it.
 #include <curl/curl.h>
+
+#include <chrono>
 
 namespace kivo::net::curl {
 
@@ -34,5 +37,8 @@ void StartLoading();
 // The loaded and initialised library, waiting for a load under way (starting it when none
 // is); null when it cannot be loaded, with the reason logged once.
 const Library* Get();
+// Whether Get() would answer without waiting, waiting at most until DEADLINE (starting the
+// load when none is under way). The clock of a frame loop's idle wait.
+bool LoadedBy(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace kivo::net::curl

@@ -106,6 +106,9 @@ struct HttpClient::Transfer {
   std::string statusLine;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   HttpResponse response;
+  // Sent before the library was there: made into a transfer once it is.
+  std::optional<HttpRequest> request;
+  double timeout = 0;
 
   std::shared_ptr<Future<HttpResponse>::State> future;
   std::function<void(const HttpResponse&)> done;
@@ -191,6 +194,59 @@ struct HttpClient::Impl {
   };
   Lane lanes[2];
   HttpLimits caps;
+  bool noLibrary = false;
+
+  // libcurl loads on a thread of its own; requests sent before it is there wait in their
+  // lane's queue, so that a start's first frame does not wait for it. True once the library
+  // is there (waiting for it until BY); the waiting requests are then made into transfers.
+  bool Ready(std::chrono::steady_clock::time_point by) {
+    if (multi) return true;
+    if (noLibrary || !curl::LoadedBy(by)) return false;
+    if (!(api = curl::Get())) {
+      noLibrary = true;
+      for (auto it = active.begin(); it != active.end();) {
+        it->second->Fail("No network library");
+        Detach(*it->second);
+        ready.push_back(std::move(it->second));
+        it = active.erase(it);
+      }
+      return false;
+    }
+    multi = api->multi_init();
+    share = api->share_init();
+    // One thread uses the share, so it needs no lock callbacks.
+    api->share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    api->share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    // The lanes keep within these; they stop libcurl itself from opening or caching more
+    // connections (a redirect to another host, idle connections of earlier transfers).
+    const long total = static_cast<long>(caps.maxCallConnections + caps.maxPictureConnections);
+    api->multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
+    api->multi_setopt(multi, CURLMOPT_MAXCONNECTS, total);
+    api->multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                      static_cast<long>(2 * caps.maxHostConnections));
+    // In order of sending, as they will start.
+    std::vector<uint64_t> waiting;
+    for (auto& [id, t] : active)
+      if (t->request) waiting.push_back(id);
+    std::sort(waiting.begin(), waiting.end());
+    for (uint64_t id : waiting) {
+      auto it = active.find(id);
+      Transfer& t = *it->second;
+      HttpRequest request = std::move(*t.request);
+      t.request.reset();
+      if (!Prepare(t, request)) {
+        std::unique_ptr<Transfer> refused = std::move(it->second);
+        active.erase(it);
+        Detach(*refused);
+        ready.push_back(std::move(refused));
+      }
+    }
+    Pump();
+    return true;
+  }
+
+  // The libcurl transfer of a request; false with the failure set when there is none.
+  bool Prepare(Transfer& t, HttpRequest& request);
 
   Lane& LaneOf(const Transfer& t) { return lanes[t.lane == HttpLane::Picture ? 1 : 0]; }
 
@@ -211,6 +267,7 @@ struct HttpClient::Impl {
   // host at its cap does not hold back transfers to other hosts.
   // Moves transfers on and sets the finished ones aside in `ready`.
   void Perform() {
+    if (!multi) return;
     int running = 0;
     api->multi_perform(multi, &running);
     int queued = 0;
@@ -230,6 +287,7 @@ struct HttpClient::Impl {
   }
 
   void Pump() {
+    if (!multi) return;
     for (int l = 0; l < 2; ++l) {
       Lane& lane = lanes[l];
       const size_t cap = l == 1 ? caps.maxPictureConnections : caps.maxCallConnections;
@@ -281,22 +339,9 @@ void HttpClient::LoadLibraryAhead() {
 }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-  // Without libcurl there is no transfer: the client refuses every request (see Start).
-  if (!(api = curl::Get())) return;
-  impl_->multi = api->multi_init();
-  impl_->share = api->share_init();
-  // One thread uses the share, so it needs no lock callbacks.
-  api->share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  api->share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-  // The lanes keep within these; they stop libcurl itself from opening or caching more
-  // connections (a redirect to another host, idle connections of earlier transfers).
   impl_->caps = HttpLimits::FromSettings();
-  const long total =
-      static_cast<long>(impl_->caps.maxCallConnections + impl_->caps.maxPictureConnections);
-  api->multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
-  api->multi_setopt(impl_->multi, CURLMOPT_MAXCONNECTS, total);
-  api->multi_setopt(impl_->multi, CURLMOPT_MAX_HOST_CONNECTIONS,
-                    static_cast<long>(2 * impl_->caps.maxHostConnections));
+  // Without libcurl there is no transfer: the client refuses every request (see Impl::Ready).
+  impl_->Ready(std::chrono::steady_clock::now());
 }
 
 HttpClient::~HttpClient() {
@@ -358,16 +403,41 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
         h.name.find(':') != std::string::npos)
       return refuse("Invalid request header");
 
-  if (!m.multi) return refuse("No network library");
+  t.timeout = timeout;
+  if (m.noLibrary) return refuse("No network library");
+  if (m.Ready(std::chrono::steady_clock::now())) {
+    if (!m.Prepare(t, request)) {
+      m.ready.push_back(std::move(transfer));
+      return HttpRequestHandle{t.id};
+    }
+  } else {
+    t.request = std::move(request);
+  }
+
+  // Queued first; it starts at once when its lane and host have room.
+  t.queued = true;
+  if (t.owned) ++m.ownedActive;
+  HttpRequestHandle handle{t.id};
+  m.LaneOf(t).waiting.push_back(t.id);
+  m.active.emplace(t.id, std::move(transfer));
+  m.Pump();
+  return handle;
+}
+
+bool HttpClient::Impl::Prepare(Transfer& t, HttpRequest& request) {
+  const double timeout = t.timeout;
   t.easy = api->easy_init();
-  if (!t.easy) return refuse("Cannot create a transfer");
+  if (!t.easy) {
+    t.Fail("Cannot create a transfer");
+    return false;
+  }
   CURL* e = t.easy;
   t.requestBody = std::move(request.body);
 
   api->easy_setopt(e, CURLOPT_URL, request.url.c_str());
   api->easy_setopt(e, CURLOPT_PRIVATE, &t);
   api->easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-  api->easy_setopt(e, CURLOPT_SHARE, m.share);
+  api->easy_setopt(e, CURLOPT_SHARE, share);
   api->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   api->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   api->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -423,15 +493,7 @@ HttpRequestHandle HttpClient::Start(HttpRequest request, std::unique_ptr<Transfe
   // A body over 1 KiB would otherwise wait for "100 Continue" before it is sent.
   if (!expectGiven) t.headers = api->slist_append(t.headers, "Expect:");
   api->easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
-
-  // Queued first; it starts at once when its lane and host have room.
-  t.queued = true;
-  if (t.owned) ++m.ownedActive;
-  HttpRequestHandle handle{t.id};
-  m.LaneOf(t).waiting.push_back(t.id);
-  m.active.emplace(t.id, std::move(transfer));
-  m.Pump();
-  return handle;
+  return true;
 }
 
 void HttpClient::Cancel(HttpRequestHandle handle) {
@@ -491,7 +553,7 @@ void HttpClient::Poll() {
       return true;
     });
 
-  if (m.multi) {
+  if (m.Ready(std::chrono::steady_clock::now())) {
     m.Pump();
     m.Perform();
     // Finished transfers made room: the next waiting ones start with the next perform.
@@ -515,17 +577,25 @@ void HttpClient::Poll() {
   m.polling = false;
 }
 
-void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline) {
+void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline,
+                           const std::function<void()>& answered) {
   Impl& m = *impl_;
   using Clock = std::chrono::steady_clock;
   for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+    if (answered && !m.polling && !m.ready.empty()) {
+      answered();
+      continue;
+    }
     if (m.polling || m.active.empty()) {
       std::this_thread::sleep_until(deadline);
       return;
     }
+    // Requests sent while libcurl still loads: the wait is spent on the load, and they start
+    // as soon as it is done.
+    if (!m.Ready(deadline)) continue;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     int numfds = 0;
-    api->multi_poll(m.multi, nullptr, 0, static_cast<int>(left), &numfds);
+    api->multi_poll(m.multi, nullptr, 0, static_cast<int>(std::max<long long>(0, left)), &numfds);
     // Reads what arrived and starts what waited; finished transfers wait in `ready`.
     m.polling = true;
     m.Pump();
@@ -536,9 +606,13 @@ void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline) {
 }
 
 void HttpClient::WaitForActivity(int maxMs) {
-  if (!impl_->ready.empty() || !impl_->multi) return;
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(maxMs);
+  if (!impl_->ready.empty() || !impl_->Ready(deadline)) return;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   int numfds = 0;
-  api->multi_poll(impl_->multi, nullptr, 0, maxMs, &numfds);
+  api->multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::max<long long>(0, left)),
+                  &numfds);
 }
 
 }  // namespace kivo::net

@@ -136,9 +136,12 @@ class HttpClient {
   void WaitForActivity(int maxMs);
   // A frame loop's wait for its next frame: sleeps on the transfers' sockets until DEADLINE,
   // moving transfers on whenever one has data, so that answers are read as they arrive and
-  // freed connections take the next waiting request at once. Delivers nothing: the next
-  // frame's Poll hands finished answers to their callers, in frame order.
-  void IdleUntil(std::chrono::steady_clock::time_point deadline);
+  // freed connections take the next waiting request at once. Delivers nothing itself: with
+  // no ANSWERED, the next frame's Poll hands finished answers to their callers; with one, it
+  // is called as soon as an answer is finished (the app's loop passes World::TakeAnswers, so
+  // an answer is taken when it arrives), and the wait goes on until DEADLINE.
+  void IdleUntil(std::chrono::steady_clock::time_point deadline,
+                 const std::function<void()>& answered = {});
 
  private:
   struct Transfer;

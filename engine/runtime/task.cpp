@@ -52,6 +52,9 @@ void NextFrame::await_suspend(std::coroutine_handle<> h) {
 void WaitUntil::await_suspend(std::coroutine_handle<> h) {
   detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, std::move(condition)});
 }
+void WaitForAnswer::await_suspend(std::coroutine_handle<> h) {
+  detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, std::move(condition), /*answer=*/true});
+}
 
 TaskScheduler::~TaskScheduler() {
   StopAll();
@@ -139,10 +142,21 @@ void TaskScheduler::Sweep() {
 }
 
 void TaskScheduler::Tick() {
+  Walk(false);
+}
+
+void TaskScheduler::ResumeAnswered() {
+  // A task that awaits inside another task's step is resumed by that step.
+  if (ticking_) return;
+  Walk(true);
+}
+
+void TaskScheduler::Walk(bool answersOnly) {
   ticking_ = true;
   for (size_t i = 0, n = roots_.size(); i < n && i < roots_.size(); ++i) {
     TaskRoot* r = roots_[i].get();
     if (!r || r->finished || r->cancelled || r->running) continue;
+    if (answersOnly && !r->wait.answer) continue;
     bool ready = false;
     switch (r->wait.kind) {
       case TaskWait::Kind::Frame:

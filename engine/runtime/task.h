@@ -36,6 +36,8 @@ struct TaskWait {
   double until = 0;        // GameTime, RealTime
   int64_t afterFrame = 0;  // Frame
   std::function<bool()> condition;
+  // A Future's wait: its answer may be taken between frames (TaskScheduler::ResumeAnswered).
+  bool answer = false;
 };
 
 // One started task: its outermost coroutine and the innermost one that waits.
@@ -198,6 +200,13 @@ struct WaitUntil {
   void await_resume() const noexcept {}
 };
 
+// A condition that an arriving answer makes true (what a request's callback sets): checked
+// between frames as well as once a frame, like a Future, so the answer is taken as it arrives.
+struct WaitForAnswer : WaitUntil {
+  explicit WaitForAnswer(std::function<bool()> c) : WaitUntil{std::move(c)} {}
+  void await_suspend(std::coroutine_handle<> h);
+};
+
 // A result that another part completes on the main loop (an HTTP answer, a platform
 // callback handed over to the main loop). Awaiting moves the value out, so an answer body is
 // never held twice: await a future once, and read Value() instead where several readers need it.
@@ -215,7 +224,8 @@ class Future {
   bool await_ready() const noexcept { return Ready(); }
   void await_suspend(std::coroutine_handle<> h) {
     auto s = state_;
-    detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, [s] { return s->value.has_value(); }});
+    detail::SuspendOn(h, {TaskWait::Kind::Condition, 0, 0, [s] { return s->value.has_value(); },
+                          /*answer=*/true});
   }
   T await_resume() const { return std::move(*state_->value); }
 
@@ -251,6 +261,10 @@ class TaskScheduler {
   void StopAll();
   // Resumes every task whose wait holds.
   void Tick();
+  // Between frames: resumes only the tasks whose awaited Future holds its value, so an answer
+  // that arrives while the loop waits for the next frame is taken at once. Every other wait
+  // (a frame, a time, a condition) still waits for a frame's Tick.
+  void ResumeAnswered();
   size_t Count() const { return roots_.size(); }
   const Time& time() const { return time_; }
 
@@ -258,6 +272,7 @@ class TaskScheduler {
   void Resume(TaskRoot& root);
   void Finish(TaskRoot& root);
   void Sweep();
+  void Walk(bool answersOnly);
   const Time& time_;
   std::vector<std::unique_ptr<TaskRoot>> roots_;
   uint64_t nextId_ = 1;

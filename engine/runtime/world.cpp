@@ -349,6 +349,12 @@ void World::Step() {
   std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
 }
 
+void World::TakeAnswers() {
+  CurrentScope scope(this);
+  RunHooks(FramePhase::Network);
+  tasks_.ResumeAnswered();
+}
+
 // ---- Scenes ----
 
 void World::LoadBuildOrder() const {

@@ -83,6 +83,10 @@ class World {
 
   // One frame.
   void Step();
+  // Between two frames, while the loop waits for the next one: the answers that arrived are
+  // delivered and the tasks that awaited them go on, as the next frame's network phase would
+  // do, only sooner. Nothing else of a frame runs.
+  void TakeAnswers();
   // Work for a phase of every frame (engine modules: network, physics, tweens, render...).
   int AddFrameHook(FramePhase phase, std::function<void()> hook);
   void RemoveFrameHook(int id);

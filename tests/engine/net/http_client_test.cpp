@@ -317,6 +317,23 @@ TEST_F(HttpClientTest, CancelledRequestsAndDestroyedOwnersNeverCallBack) {
   EXPECT_EQ(calls, 0);
 }
 
+// The frame loop's idle wait hands an answer to the task awaiting it as it arrives: here no
+// frame runs at all, so only the wait itself can have delivered it.
+TEST_F(HttpClientTest, AnAnswerIsTakenDuringTheIdleWait) {
+  server.On("GET", "/quick", {.body = "q"});
+  auto* awaiter = h.world().CreateObject("A")->AddComponent<Awaiter>();
+  awaiter->Begin(http, {.url = server.Url("/quick")});
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::seconds(30);
+  while (!awaiter->result && Clock::now() < end)
+    http.IdleUntil(Clock::now() + std::chrono::milliseconds(200),
+                   [this] { h.world().TakeAnswers(); });
+  ASSERT_TRUE(awaiter->result.has_value());
+  EXPECT_TRUE(awaiter->result->ok);
+  EXPECT_EQ(awaiter->result->body, "q");
+  EXPECT_EQ(http.InFlight(), 0u);
+}
+
 TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
   server.On("GET", "/first", {.body = "1"});
   server.On("GET", "/second", {.body = "2"});

@@ -124,6 +124,44 @@ TEST(Tasks, FutureResultsAndNestedValues) {
   EXPECT_EQ(r->seen, (std::vector<std::string>{"answer!"}));
 }
 
+// Between frames only answers move on: a task awaiting a Future or an answer's condition goes
+// on as soon as its value is there; every other wait keeps to the frames.
+TEST(Tasks, BetweenFramesOnlyAwaitedAnswersResume) {
+  Harness h;
+  auto* r = h.world().CreateObject("R")->AddComponent<Runner>();
+  FutureSource<std::string> source;
+  bool answered = false, flag = false;
+  r->StartTask([](Runner* r, Future<std::string> f) -> Task<> {
+    r->seen.push_back(co_await f);
+    co_await NextFrame{};
+    r->seen.push_back("next frame");
+  }(r, source.GetFuture()));
+  r->StartTask([](Runner* r, bool* answered) -> Task<> {
+    co_await WaitForAnswer{[answered] { return *answered; }};
+    r->seen.push_back("callback answer");
+  }(r, &answered));
+  r->StartTask([](Runner* r, bool* flag) -> Task<> {
+    co_await WaitUntil{[flag] { return *flag; }};
+    r->seen.push_back("condition");
+  }(r, &flag));
+  r->StartTask([](Runner* r) -> Task<> {
+    co_await NextFrame{};
+    r->seen.push_back("frame");
+  }(r));
+  h.world().tasks().ResumeAnswered();
+  EXPECT_TRUE(r->seen.empty());
+
+  source.Resolve("future answer");
+  answered = flag = true;
+  h.world().TakeAnswers();
+  EXPECT_EQ(r->seen, (std::vector<std::string>{"future answer", "callback answer"}));
+  h.world().TakeAnswers();  // a frame wait begun between frames waits for the next frame
+  EXPECT_EQ(r->seen.size(), 2u);
+  h.Step();
+  EXPECT_EQ(r->seen, (std::vector<std::string>{"future answer", "callback answer", "next frame",
+                                               "condition", "frame"}));
+}
+
 TEST(Tasks, AnExceptionEndsOnlyThatTaskAndIsLogged) {
   Harness h;
   auto* r = h.world().CreateObject("R")->AddComponent<Runner>();
