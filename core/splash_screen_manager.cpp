@@ -13,6 +13,7 @@
 #include "core/version_manager.h"
 #include "engine/json/record.h"
 #include "engine/net/http_client.h"
+#include "engine/runtime/layout.h"
 #include "engine/runtime/log.h"
 #include "engine/runtime/registry.h"
 #include "engine/runtime/world.h"
@@ -292,6 +293,13 @@ void SplashScreenManager::CountImage() {
   progressImages += 1;
   percentage_progress = progressImages / totalImages * 100;
   if (slider) slider->SetValueWithoutNotify(percentage_progress / 100);
+  // Every picture is in, so the routing comes at the next frame: the screen it will most
+  // likely open decodes its own pictures in the meantime.
+  if (progressImages >= totalImages && !nextScenePreloaded_) {
+    nextScenePreloaded_ = true;
+    const bool toSignIn = !isLoggedIn() || InternetConnectionManager::spawned;
+    world().layouts().PreloadScene(std::string(toSignIn ? kAuthScene : kMainScene));
+  }
 }
 
 }  // namespace kivo

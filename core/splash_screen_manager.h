@@ -152,6 +152,7 @@ class SplashScreenManager : public Component {
   TokenValidator* Validator();
   void SetStage(Stage stage);
   bool routeRequested_ = false;
+  bool nextScenePreloaded_ = false;
   // A routing came while the version gate held it: it runs once the gate lets it.
   bool routingHeld_ = false;
   Stage stage_ = Stage::Connecting;

@@ -568,17 +568,50 @@ void LayoutCache::CollectPictures(const nlohmann::json& j, std::vector<std::stri
   }
 }
 
+LayoutCache::~LayoutCache() {
+  WaitForPreload();
+}
+
+void LayoutCache::WaitForPreload() {
+  if (preload_.joinable()) preload_.join();
+}
+
+std::vector<std::string> LayoutCache::ScenePictures(const nlohmann::json& doc) {
+  std::vector<std::string> pictures;
+  CollectPictures(doc, pictures, 0);
+  std::sort(pictures.begin(), pictures.end());
+  pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+  return pictures;
+}
+
+void LayoutCache::PreloadScene(const std::string& name) {
+  if (!Prefetch()) return;
+  std::string error;
+  // The file is parsed here, on the main loop that owns the parsed files; only the decoding
+  // moves to the background.
+  const nlohmann::json* doc = File("scenes/" + name + ".json", error);
+  if (!doc) return;
+  std::vector<std::string> pictures = ScenePictures(*doc);
+  if (pictures.empty()) return;
+  WaitForPreload();
+  preloadedScene_ = name;
+  preload_ = std::thread([prefetch = Prefetch(), dir = world_.assetsDir(),
+                          pictures = std::move(pictures)] { prefetch(dir, pictures); });
+}
+
 std::optional<LayoutCache::Tree> LayoutCache::BuildScene(const std::string& name,
                                                          std::string& error) {
   std::string file = "scenes/" + name + ".json";
   const nlohmann::json* doc = File(file, error);
   if (!doc) return std::nullopt;
   if (Prefetch()) {
-    std::vector<std::string> pictures;
-    CollectPictures(*doc, pictures, 0);
-    std::sort(pictures.begin(), pictures.end());
-    pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
-    if (!pictures.empty()) Prefetch()(world_.assetsDir(), pictures);
+    // A preload of this scene left its pictures in the sprite cache.
+    WaitForPreload();
+    if (preloadedScene_ != name) {
+      std::vector<std::string> pictures = ScenePictures(*doc);
+      if (!pictures.empty()) Prefetch()(world_.assetsDir(), pictures);
+    }
+    preloadedScene_.clear();
   }
   return Build(*doc, file, error);
 }

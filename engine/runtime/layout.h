@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -129,6 +130,9 @@ class LayoutCache {
     std::vector<std::unique_ptr<Object>> roots;
   };
   explicit LayoutCache(World& world) : world_(world) {}
+  ~LayoutCache();
+  LayoutCache(const LayoutCache&) = delete;
+  LayoutCache& operator=(const LayoutCache&) = delete;
 
   // assets/scenes/<name>.json as a detached tree, or nothing with the error.
   std::optional<Tree> BuildScene(const std::string& name, std::string& error);
@@ -154,6 +158,11 @@ class LayoutCache {
   using PicturePrefetch =
       std::function<void(const std::string& assetsDir, const std::vector<std::string>& paths)>;
   static void SetPicturePrefetch(PicturePrefetch prefetch);
+  // A screen that knows which scene comes next (the start-up screen) has that scene's
+  // pictures decoded in the background while it waits, so the screen change finds them
+  // ready. BuildScene waits for what is still on its way, and so does a second preload.
+  // Nothing without a picture prefetch.
+  void PreloadScene(const std::string& name);
   // Parses a file once; null with the error when it is missing or not JSON.
   const nlohmann::json* File(const std::string& relativePath, std::string& error);
   // Checks that a prefab file exists and parses.
@@ -171,8 +180,12 @@ class LayoutCache {
   // An entry's object settings, components and children, onto a new or template object.
   void ApplyEntry(const nlohmann::json& j, Object& target, LayoutBuild& build, bool instance,
                   int depth);
+  std::vector<std::string> ScenePictures(const nlohmann::json& doc);
+  void WaitForPreload();
   World& world_;
   std::map<std::string, std::unique_ptr<nlohmann::json>, std::less<>> files_;
+  std::thread preload_;
+  std::string preloadedScene_;
 };
 
 template <class T>

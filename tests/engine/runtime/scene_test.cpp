@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "tests/engine/runtime/probe.h"
 #include "tests/support/harness.h"
@@ -75,6 +77,36 @@ TEST_F(SceneTest, LongLivedObjectsAndSingleInstancesAcrossLoads) {
   h.Step();
   EXPECT_EQ(first->loads, 4);
   EXPECT_EQ(Manager::instance, first);
+}
+
+// A screen that knows what comes next has that scene's pictures decoded in the background; the
+// build then finds them ready and decodes nothing again. A scene not preloaded decodes its
+// pictures as it builds.
+TEST_F(SceneTest, APreloadedSceneDecodesItsPicturesOnceAndAhead) {
+  Write("scenes/Pictures.json", R"({"roots": [
+    {"name": "Back", "components": [{"type": "Manager", "id": "b.png"}]},
+    {"name": "Front", "children": [{"name": "a.png"}]}]})");
+  struct Call {
+    std::thread::id thread;
+    std::vector<std::string> paths;
+  };
+  static std::mutex mutex;
+  static std::vector<Call> calls;
+  calls.clear();
+  LayoutCache::SetPicturePrefetch([](const std::string&, const std::vector<std::string>& paths) {
+    std::lock_guard lock(mutex);
+    calls.push_back({std::this_thread::get_id(), paths});
+  });
+  Harness h(dir.string());
+  h.world().layouts().PreloadScene("Pictures");
+  ASSERT_TRUE(h.LoadScene("Pictures"));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].thread, std::this_thread::get_id());
+  EXPECT_EQ(calls[0].paths, (std::vector<std::string>{"a.png", "b.png"}));
+  ASSERT_TRUE(h.LoadScene("Pictures"));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].thread, std::this_thread::get_id());
+  LayoutCache::SetPicturePrefetch(nullptr);
 }
 
 TEST_F(SceneTest, AFailedSceneLoadIsReportedAndTriedAgain) {
