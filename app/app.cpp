@@ -23,6 +23,7 @@
 #include "engine/runtime/log.h"
 #include "engine/runtime/log_file.h"
 #include "engine/runtime/settings.h"
+#include "engine/runtime/worker_pool.h"
 #include "engine/runtime/world.h"
 #include "engine/store/local_store.h"
 #include "engine/text/localization.h"
@@ -169,6 +170,8 @@ int RunApp(const AppOptions& o) {
   int exitCode = 0;
   store.GroupSaves(true);
   net::HttpClient& http = net::HttpClient::For(world);
+  // A picture written or decoded on a worker is taken between frames, as an answer is.
+  SetAfterEachJob([&http] { http.Wake(); });
   auto next = std::chrono::steady_clock::now();
   while (!gStop) {
     if (!presentation->PumpEvents()) break;
@@ -215,6 +218,7 @@ int RunApp(const AppOptions& o) {
     else
       next = now;
   }
+  SetAfterEachJob(nullptr);
   store.SaveNow();
   LocalStore::Install(nullptr);
   return exitCode;

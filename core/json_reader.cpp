@@ -81,7 +81,7 @@ Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback)
     std::shared_ptr<const pictures::Loading> loading =
         pictures::Load(file->string(), name, DecodeLimits::FromSettings());
     // A named awaitable: GCC 12 may destroy a temporary one twice.
-    WaitUntil cached{[loading] { return loading->done.load(std::memory_order_acquire); }};
+    WaitForAnswer cached{[loading] { return loading->done.load(std::memory_order_acquire); }};
     co_await cached;
     if (!loading->sprite) {
       log::Error("Failed to create sprite from texture: " + url + ": " + loading->error);
@@ -110,7 +110,7 @@ Task<> JsonReader::Download(std::string url, bool save, SpriteCallback callback)
   }
   auto body = std::make_shared<const std::string>(std::move(r.body));
   std::shared_ptr<Decoded> decoded = DecodeOffMainLoop(body);
-  WaitUntil downloaded{[decoded] { return decoded->done.load(std::memory_order_acquire); }};
+  WaitForAnswer downloaded{[decoded] { return decoded->done.load(std::memory_order_acquire); }};
   co_await downloaded;
   std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(body->data()), body->size());
   std::optional<ImageData>& image = decoded->image;

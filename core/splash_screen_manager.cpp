@@ -267,7 +267,8 @@ Task<> SplashScreenManager::LoadTextureFromWeb(std::string pictureUrl, std::stri
     }
     download->targets.clear();
   }
-  WaitUntil written{[stored] { return stored->done.load(std::memory_order_acquire); }};
+  // Taken as soon as the worker has written it, between frames too.
+  WaitForAnswer written{[stored] { return stored->done.load(std::memory_order_acquire); }};
   co_await written;
   if (download->failed) {
     log::Error("Error: " + download->error);

@@ -1,6 +1,11 @@
 #include "engine/net/http_client.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -195,6 +200,28 @@ struct HttpClient::Impl {
   Lane lanes[2];
   HttpLimits caps;
   bool noLibrary = false;
+  // Wake(): set from any thread, and a counter the idle wait sleeps on beside the sockets.
+  std::atomic<bool> woken{false};
+  int wakeFd = -1;
+
+  // Sleeps on the wake counter alone until DEADLINE or a Wake().
+  void SleepUntil(std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    if (wakeFd < 0) {
+      std::this_thread::sleep_until(deadline);
+      return;
+    }
+    pollfd p{wakeFd, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(left));
+  }
+  bool TakeWake() {
+    if (!woken.exchange(false)) return false;
+    uint64_t count = 0;
+    if (wakeFd >= 0 && ::read(wakeFd, &count, sizeof count) < 0) count = 0;
+    return true;
+  }
 
   // libcurl loads on a thread of its own; requests sent before it is there wait in their
   // lane's queue, so that a start's first frame does not wait for it. True once the library
@@ -340,11 +367,13 @@ void HttpClient::LoadLibraryAhead() {
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
   impl_->caps = HttpLimits::FromSettings();
+  impl_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   // Without libcurl there is no transfer: the client refuses every request (see Impl::Ready).
   impl_->Ready(std::chrono::steady_clock::now());
 }
 
 HttpClient::~HttpClient() {
+  if (impl_->wakeFd >= 0) ::close(impl_->wakeFd);
   for (auto& [id, t] : impl_->active) impl_->Detach(*t);
   impl_->active.clear();
   impl_->ready.clear();
@@ -582,26 +611,42 @@ void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline,
   Impl& m = *impl_;
   using Clock = std::chrono::steady_clock;
   for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
-    if (answered && !m.polling && !m.ready.empty()) {
+    if (answered && !m.polling && (m.TakeWake() || !m.ready.empty())) {
       answered();
       continue;
     }
     if (m.polling || m.active.empty()) {
-      std::this_thread::sleep_until(deadline);
-      return;
+      if (!answered) {
+        std::this_thread::sleep_until(deadline);
+        return;
+      }
+      m.SleepUntil(deadline);
+      continue;
     }
     // Requests sent while libcurl still loads: the wait is spent on the load, and they start
     // as soon as it is done.
     if (!m.Ready(deadline)) continue;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     int numfds = 0;
-    api->multi_poll(m.multi, nullptr, 0, static_cast<int>(std::max<long long>(0, left)), &numfds);
+    curl_waitfd wake{m.wakeFd, CURL_WAIT_POLLIN, 0};
+    api->multi_poll(m.multi, answered && m.wakeFd >= 0 ? &wake : nullptr,
+                    answered && m.wakeFd >= 0 ? 1u : 0u,
+                    static_cast<int>(std::max<long long>(0, left)), &numfds);
     // Reads what arrived and starts what waited; finished transfers wait in `ready`.
     m.polling = true;
     m.Pump();
     m.Perform();
     m.Pump();
     m.polling = false;
+  }
+}
+
+void HttpClient::Wake() {
+  impl_->woken.store(true);
+  if (impl_->wakeFd < 0) return;
+  const uint64_t one = 1;
+  if (::write(impl_->wakeFd, &one, sizeof one) < 0) {
+    // The counter is full only if nobody reads it, and then nobody waits on it either.
   }
 }
 

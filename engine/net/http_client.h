@@ -102,8 +102,8 @@ class HttpClient {
   // when its world goes, dropping unfinished transfers without calling back.
   static HttpClient& For(World& world);
   // Starts loading the transfer library on a thread of its own, so that a start does other
-  // work meanwhile; the first client waits for what is left. Without it, the first client
-  // loads the library itself.
+  // work meanwhile; requests sent before it is there wait in their queue. Without it, the
+  // first client starts the load.
   static void LoadLibraryAhead();
 
   // A client polled by its owner (benchmarks, tools).
@@ -142,6 +142,9 @@ class HttpClient {
   // an answer is taken when it arrives), and the wait goes on until DEADLINE.
   void IdleUntil(std::chrono::steady_clock::time_point deadline,
                  const std::function<void()>& answered = {});
+  // From any thread: a result the main loop waits for is ready (a worker wrote a picture), so
+  // an idle wait given ANSWERED calls it at once instead of sleeping on to its deadline.
+  void Wake();
 
  private:
   struct Transfer;

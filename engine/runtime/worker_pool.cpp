@@ -11,6 +11,16 @@ namespace kivo {
 
 namespace {
 
+std::mutex& AfterEachJobMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::function<void()>& AfterEachJob() {
+  static std::function<void()> wake;
+  return wake;
+}
+
 class WorkerPool {
  public:
   static WorkerPool& Shared() {
@@ -50,6 +60,8 @@ class WorkerPool {
         jobs_.pop_front();
       }
       job();
+      std::lock_guard lock(AfterEachJobMutex());
+      if (AfterEachJob()) AfterEachJob()();
     }
   }
   std::mutex mutex_;
@@ -63,6 +75,11 @@ class WorkerPool {
 
 void RunOffMainLoop(std::function<void()> job) {
   WorkerPool::Shared().Run(std::move(job));
+}
+
+void SetAfterEachJob(std::function<void()> wake) {
+  std::lock_guard lock(AfterEachJobMutex());
+  AfterEachJob() = std::move(wake);
 }
 
 }  // namespace kivo

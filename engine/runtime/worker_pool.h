@@ -9,4 +9,9 @@ namespace kivo {
 
 void RunOffMainLoop(std::function<void()> job);
 
+// Called on the worker after each job, so that a main loop asleep until its next frame takes
+// the job's result at once (the app passes its network client's Wake). Empty: nothing is
+// called. Clearing it waits for a call under way.
+void SetAfterEachJob(std::function<void()> wake);
+
 }  // namespace kivo

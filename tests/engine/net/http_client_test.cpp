@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 
 #include "engine/runtime/component.h"
 #include "engine/runtime/settings.h"
+#include "engine/runtime/worker_pool.h"
 #include "tests/support/harness.h"
 #include "tests/support/scripted_server.h"
 
@@ -332,6 +334,22 @@ TEST_F(HttpClientTest, AnAnswerIsTakenDuringTheIdleWait) {
   EXPECT_TRUE(awaiter->result->ok);
   EXPECT_EQ(awaiter->result->body, "q");
   EXPECT_EQ(http.InFlight(), 0u);
+}
+
+// A worker's result wakes the idle wait as an answer does, with no transfer under way: the
+// wait hands over to the main loop before its deadline.
+TEST_F(HttpClientTest, AWorkersResultWakesTheIdleWait) {
+  std::atomic<bool> done{false};
+  bool seen = false;
+  SetAfterEachJob([this] { http.Wake(); });
+  RunOffMainLoop([&done] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    done = true;
+  });
+  using Clock = std::chrono::steady_clock;
+  http.IdleUntil(Clock::now() + std::chrono::milliseconds(1500), [&] { seen = seen || done; });
+  SetAfterEachJob(nullptr);
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(HttpClientTest, ACallbackMaySendTheNextRequest) {
