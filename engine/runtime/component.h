@@ -105,12 +105,14 @@ constexpr uint32_t CallbackFlagsOf() {
 // dynamic_cast<T*>(c), remembered per dynamic type: where a T sits inside a component depends
 // only on the component's class, and the layout, draw and press passes ask this of every
 // component every frame, where a cross-cast to an interface walks the class's bases comparing
-// type names.
+// type names. Components live on the main loop, so one table serves the run. (Not a
+// thread_local: registering its destructor takes the program loader's lock, and the start-up
+// scene would wait out libcurl's load on it.)
 template <class T>
 T* CastComponent(Component* c) {
   if (!c) return nullptr;
   constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
-  static thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+  static std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
   auto [it, added] = offsets.try_emplace(&typeid(*c), kNotA);
   if (added) {
     T* t = dynamic_cast<T*>(c);
