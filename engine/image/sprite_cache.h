@@ -33,6 +33,11 @@ std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sp
                                          Borders border);
 // Drops every cached sprite (tests, memory pressure); sprites in use stay alive.
 void ClearSpriteCache();
+// Drops the cached asset sprites that nothing else holds (neither the sprite nor its pixels),
+// least recently used first, until those left hold at most KEEPBYTES of pixels. A downloaded
+// picture's load does this with a small allowance, so that the pictures of closed screens
+// make room for the ones the open screen shows.
+void ReleaseUnusedSprites(size_t keepBytes);
 
 // Pictures from files outside the assets (the downloaded picture cache), by file path. Each
 // is read and decoded once, on a worker, and every sprite that shows it shares the one
