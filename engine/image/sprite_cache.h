@@ -1,9 +1,11 @@
 #pragma once
-// Sprites by asset path, loaded once and shared. A path is relative to the assets folder
-// ("sprites/coin.png") and is looked up in assets/ first, then in assets/generated/ (where the
-// build puts pictures converted from assets/art/). Nine-slice borders come from a sidecar
-// file next to the picture ("sprites/panel.json": {"border": [l, b, r, t]}) or from the
-// layout ({"path": "sprites/panel.png", "border": [l, b, r, t]}), the layout winning.
+// Sprites by asset path, loaded once and shared while anything holds them (one that nothing
+// holds may go and is loaded again when named again: ReleaseUnusedSprites). A path is
+// relative to the assets folder ("sprites/coin.png") and is looked up in assets/ first, then
+// in assets/generated/ (where the build puts pictures converted from assets/art/). Nine-slice
+// borders come from a sidecar file next to the picture ("sprites/panel.json": {"border":
+// [l, b, r, t]}) or from the layout ({"path": "sprites/panel.png", "border": [l, b, r, t]}),
+// the layout winning.
 #include <atomic>
 #include <cstddef>
 #include <memory>
