@@ -12,7 +12,7 @@ loopback. Rounds alternate the app and its reference so both see the same load.
   first frame plus reading the pictures the first screens show (cat), and, as before, plus
   reading every cached file;
 - rss: peak RSS of a session (start-up, sign-in, main lists scrolled, three tabs, a game
-  page), beside the bare SDL2 program's;
+  page), and of the start-up alone, beside the bare SDL2 program's;
 - frame: the 200-card main-screen frame (bench_rooms_main), headless and drawn;
 - server: kivo-server under wrk, 64 connections for 10 s on the first page of new rooms with
   a token, beside GET /health under the same load; then the same reads by eight players with
@@ -294,22 +294,33 @@ def bench_warm(bins, server, rounds, work):
 
 
 def bench_rss(bins, server, rounds, work):
+    """The session's peak, and the start-up's alone (exec to the sign-in screen with an empty
+    picture cache, while the downloads are checked and written), so that a change shows which
+    of the two moments it moved."""
     script = write(os.path.join(work, "session.script"), SESSION_SCRIPT + "\n")
+    start = write(os.path.join(work, "start.script"), START_SCRIPT)
     bare = [os.path.join(bins, "bench_bare_sdl")]
-    app, sdl, secs = [], [], []
+    app, startup, sdl, secs = [], [], [], []
     for _ in range(rounds):
         data = tempfile.mkdtemp(dir=work)
-        start = time.perf_counter()
+        began = time.perf_counter()
         rss, rc = peak_rss(app_argv(bins, data, server.url, script), work)
-        secs.append(time.perf_counter() - start)
+        secs.append(time.perf_counter() - began)
         if rc == 0:
             app.append(rss)
+        shutil.rmtree(data, ignore_errors=True)
+        data = tempfile.mkdtemp(dir=work)
+        rss, rc = peak_rss(app_argv(bins, data, server.url, start), work)
+        if rc == 0:
+            startup.append(rss)
         shutil.rmtree(data, ignore_errors=True)
         sdl.append(peak_rss(bare, work)[0])
     print(f"peak RSS of a session ({len(app)} of {rounds} sessions passed, "
           f"{median(secs):.1f} s each)")
     line("app: start-up, sign-in, lists scrolled, three tabs, a game page", median(app), "MiB",
          f"max {max(app, default=0):.1f}")
+    line("app: start-up alone, empty picture cache", median(startup), "MiB",
+         f"max {max(startup, default=0):.1f}")
     line("bare SDL2 program", median(sdl), "MiB")
     print(f"  ratio app / bare SDL2 {median(app) / median(sdl):.2f}")
 

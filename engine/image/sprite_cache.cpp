@@ -24,9 +24,48 @@ std::mutex& CacheMutex() {
   static std::mutex m;
   return m;
 }
-std::map<std::string, std::shared_ptr<const Sprite>>& Cache() {
-  static std::map<std::string, std::shared_ptr<const Sprite>> cache;
+struct AssetEntry {
+  std::shared_ptr<const Sprite> sprite;
+  uint64_t lastUse = 0;
+};
+std::map<std::string, AssetEntry>& Cache() {
+  static std::map<std::string, AssetEntry> cache;
   return cache;
+}
+uint64_t& AssetClock() {
+  static uint64_t clock = 0;
+  return clock;
+}
+
+// Asset pictures nobody shows are kept for the next screen that names them up to this many
+// bytes (a few icons); the big pictures of a closed screen go. Screens reopen rarely (the
+// sign-in screen after a sign-out), and a screen's build decodes its pictures side by side.
+constexpr size_t kUnusedAssetBytes = size_t{1} << 20;
+
+// Nothing outside the cache holds the sprite or its pixels (a copy with other borders shares
+// the pixels, so it keeps them).
+bool AssetUnused(const AssetEntry& e) {
+  return e.sprite.use_count() == 1 && (!e.sprite->image || e.sprite->image.use_count() == 1);
+}
+
+// Drops the least recently used asset pictures nobody shows until those left fit KEEP bytes.
+// Called with the cache's mutex held.
+void TrimAssets(size_t keep) {
+  size_t held = 0;
+  std::vector<std::pair<uint64_t, std::map<std::string, AssetEntry>::iterator>> unused;
+  for (auto it = Cache().begin(); it != Cache().end(); ++it) {
+    if (!AssetUnused(it->second)) continue;
+    held += it->second.sprite->image ? it->second.sprite->image->rgba.size() : 0;
+    unused.emplace_back(it->second.lastUse, it);
+  }
+  if (held <= keep) return;
+  std::sort(unused.begin(), unused.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [use, it] : unused) {
+    if (held <= keep) break;
+    held -= it->second.sprite->image ? it->second.sprite->image->rgba.size() : 0;
+    Cache().erase(it);
+  }
 }
 
 // Asset names come from layouts and settings: keep them inside the assets folder.
@@ -94,7 +133,10 @@ std::shared_ptr<const Sprite> LoadSpriteFrom(const std::string& assetsDir,
   std::string key = assetsDir + "|" + assetPath;
   {
     std::lock_guard lock(CacheMutex());
-    if (auto it = Cache().find(key); it != Cache().end()) return it->second;
+    if (auto it = Cache().find(key); it != Cache().end()) {
+      it->second.lastUse = ++AssetClock();
+      return it->second.sprite;
+    }
   }
   fs::path found;
   std::error_code ec;
@@ -125,8 +167,9 @@ std::shared_ptr<const Sprite> LoadSpriteFrom(const std::string& assetsDir,
   ReadSidecar(found, *sprite);
   std::lock_guard lock(CacheMutex());
   // Another thread may have loaded it meanwhile: keep one instance.
-  auto [it, inserted] = Cache().emplace(key, std::move(sprite));
-  return it->second;
+  auto [it, inserted] = Cache().emplace(key, AssetEntry{std::move(sprite)});
+  it->second.lastUse = ++AssetClock();
+  return it->second.sprite;
 }
 
 std::shared_ptr<const Sprite> LoadSprite(const std::string& assetPath, std::string* error) {
@@ -153,6 +196,11 @@ std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sp
 void ClearSpriteCache() {
   std::lock_guard lock(CacheMutex());
   Cache().clear();
+}
+
+void ReleaseUnusedSprites(size_t keepBytes) {
+  std::lock_guard lock(CacheMutex());
+  TrimAssets(keepBytes);
 }
 
 namespace pictures {
@@ -250,6 +298,13 @@ std::shared_ptr<const Loading> Load(const std::string& file, const std::string& 
     loading = std::make_shared<Loading>();
     e.loading = loading;
     ++s.decodes;
+  }
+  {
+    // A downloaded picture is shown on a screen that is built already, so the asset pictures
+    // of the screens closed before it are held by nobody now: they make room for it. (Never
+    // while a screen builds: its pictures are loaded ahead before anything holds them.)
+    std::lock_guard lock(CacheMutex());
+    TrimAssets(kUnusedAssetBytes);
   }
   RunOffMainLoop([file, name, limits, loading] {
     std::string error;

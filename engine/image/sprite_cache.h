@@ -1,9 +1,11 @@
 #pragma once
-// Sprites by asset path, loaded once and shared. A path is relative to the assets folder
-// ("sprites/coin.png") and is looked up in assets/ first, then in assets/generated/ (where the
-// build puts pictures converted from assets/art/). Nine-slice borders come from a sidecar
-// file next to the picture ("sprites/panel.json": {"border": [l, b, r, t]}) or from the
-// layout ({"path": "sprites/panel.png", "border": [l, b, r, t]}), the layout winning.
+// Sprites by asset path, loaded once and shared while anything holds them (one that nothing
+// holds may go and is loaded again when named again: ReleaseUnusedSprites). A path is
+// relative to the assets folder ("sprites/coin.png") and is looked up in assets/ first, then
+// in assets/generated/ (where the build puts pictures converted from assets/art/). Nine-slice
+// borders come from a sidecar file next to the picture ("sprites/panel.json": {"border":
+// [l, b, r, t]}) or from the layout ({"path": "sprites/panel.png", "border": [l, b, r, t]}),
+// the layout winning.
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -33,6 +35,11 @@ std::shared_ptr<const Sprite> WithBorder(const std::shared_ptr<const Sprite>& sp
                                          Borders border);
 // Drops every cached sprite (tests, memory pressure); sprites in use stay alive.
 void ClearSpriteCache();
+// Drops the cached asset sprites that nothing else holds (neither the sprite nor its pixels),
+// least recently used first, until those left hold at most KEEPBYTES of pixels. A downloaded
+// picture's load does this with a small allowance, so that the pictures of closed screens
+// make room for the ones the open screen shows.
+void ReleaseUnusedSprites(size_t keepBytes);
 
 // Pictures from files outside the assets (the downloaded picture cache), by file path. Each
 // is read and decoded once, on a worker, and every sprite that shows it shares the one

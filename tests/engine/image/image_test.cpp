@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -306,6 +307,54 @@ TEST_F(SpriteCacheTest, MissingOrEscapingPathsGiveNoSpriteAndSayWhy) {
     EXPECT_FALSE(LoadSpriteFrom(dir.string(), path, &error)) << path;
     EXPECT_NE(error.find(path), std::string::npos) << error;
   }
+}
+
+TEST_F(SpriteCacheTest, PicturesNobodyHoldsGoLeastRecentlyUsedFirst) {
+  // 16 x 16 pictures hold 1 KiB of pixels each.
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_TRUE(SavePng(SolidImage(16, 16, 9, 9, 9),
+                        (dir / "sprites" / (std::string(name) + ".png")).string()));
+  auto shown = LoadSpriteFrom(dir.string(), "sprites/own.png");
+  // A copy with other borders shares the pixels: they stay cached with it.
+  auto bordered = WithBorder(LoadSpriteFrom(dir.string(), "sprites/panel.png"), {1, 1, 1, 1});
+  std::weak_ptr<const Sprite> a = LoadSpriteFrom(dir.string(), "sprites/a.png");
+  std::weak_ptr<const Sprite> b = LoadSpriteFrom(dir.string(), "sprites/b.png");
+  std::weak_ptr<const Sprite> c = LoadSpriteFrom(dir.string(), "sprites/c.png");
+  LoadSpriteFrom(dir.string(), "sprites/b.png");  // b is the latest used
+
+  ReleaseUnusedSprites(1024);
+  EXPECT_TRUE(a.expired());
+  EXPECT_TRUE(c.expired());
+  EXPECT_FALSE(b.expired());
+  EXPECT_EQ(LoadSpriteFrom(dir.string(), "sprites/own.png"), shown);
+  EXPECT_EQ(LoadSpriteFrom(dir.string(), "sprites/panel.png")->image, bordered->image);
+
+  ReleaseUnusedSprites(0);
+  EXPECT_TRUE(b.expired());
+  auto again = LoadSpriteFrom(dir.string(), "sprites/a.png");  // decoded anew when named again
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Width(), 16);
+}
+
+TEST_F(SpriteCacheTest, ADownloadedPictureMakesRoomFromClosedScreensPictures) {
+  // Over the allowance kept for screens to come: 600 x 600 is 1.4 MB of pixels.
+  ASSERT_TRUE(SavePng(SolidImage(600, 600, 1, 1, 1), (dir / "sprites/big.png").string()));
+  std::weak_ptr<const Sprite> closed = LoadSpriteFrom(dir.string(), "sprites/big.png");
+  auto shown = LoadSpriteFrom(dir.string(), "sprites/own.png");
+  ASSERT_FALSE(closed.expired());
+
+  pictures::Clear();
+  const fs::path file = dir / "downloaded";
+  ASSERT_TRUE(SavePng(SolidImage(8, 8, 3, 3, 3), file.string()));
+  auto loading = pictures::Load(file.string(), "downloaded", DecodeLimits{});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!loading->done.load() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(loading->done.load());
+  EXPECT_TRUE(loading->sprite);
+  EXPECT_TRUE(closed.expired());
+  EXPECT_EQ(LoadSpriteFrom(dir.string(), "sprites/own.png"), shown);
+  pictures::Clear();
 }
 
 TEST(Sprites, MadeFromPixelsAreWholeAndCentred) {
