@@ -427,7 +427,7 @@ def bench_frame(bins, rounds):
     found = {}
     for m in re.finditer(r"^(BM_\S+)_(median|min)\s+([\d.]+) (\w+)", out, re.M):
         found.setdefault(m.group(1), {})[m.group(2)] = (float(m.group(3)), m.group(4))
-    for name, got in found.items():
+    for name, got in sorted(found.items()):
         median_value, unit = got.get("median", (float("nan"), ""))
         low = got.get("min", (float("nan"), ""))[0]
         print(f"  {name:<50} median {median_value:>9.3f} {unit}, min {low:>9.3f} {unit}")
