@@ -5,8 +5,10 @@
 // scroll=1 moves the list by a finger's drag every frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/game_data.h"
 #include "core/text_join.h"
@@ -119,17 +121,25 @@ void BM_MainListFrameHeadless(benchmark::State& state) {
 void BM_MainListFrameDrawn(benchmark::State& state) {
   Run(state, true);
 }
+// The least of the repetitions: the frame's own cost, with the least of the machine's load.
+double Least(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// A still headless frame is a few microseconds: shown in microseconds.
 BENCHMARK(BM_MainListFrameHeadless)
     ->ArgNames({"tick", "scroll"})
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->ComputeStatistics("min", Least)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MainListFrameDrawn)
     ->ArgNames({"tick", "scroll"})
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({1, 0})
+    ->ComputeStatistics("min", Least)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

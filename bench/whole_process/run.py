@@ -427,15 +427,23 @@ def bench_server(server, rounds):
         raise SystemExit("kivo-server's mixed run failed its check")
 
 
-def bench_frame(bins):
+def bench_frame(bins, rounds):
     """The 200-card main-screen frame (bench_rooms_main), headless and drawn; it has no
-    reference of its own: its goals are absolute."""
+    reference of its own: its goals are absolute. The minimum shows the frame's own cost, the
+    median what a loaded machine makes of it."""
     exe = os.path.join(bins, "bench_rooms_main")
-    out = subprocess.run([exe, "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+    out = subprocess.run([exe, f"--benchmark_repetitions={max(3, rounds)}",
+                          "--benchmark_report_aggregates_only=true",
+                          "--benchmark_enable_random_interleaving=true"],
                          capture_output=True, text=True).stdout
-    print("one main-screen frame, 200 room cards (medians of 3)")
-    for m in re.finditer(r"^(BM_\S+)_median\s+([\d.]+) (\w+)", out, re.M):
-        print(f"  {m.group(1):<58} {m.group(2):>9} {m.group(3)}")
+    print(f"one main-screen frame, 200 room cards (medians and minimums of {max(3, rounds)})")
+    found = {}
+    for m in re.finditer(r"^(BM_\S+)_(median|min)\s+([\d.]+) (\w+)", out, re.M):
+        found.setdefault(m.group(1), {})[m.group(2)] = (float(m.group(3)), m.group(4))
+    for name, got in sorted(found.items()):
+        median_value, unit = got.get("median", (float("nan"), ""))
+        low = got.get("min", (float("nan"), ""))[0]
+        print(f"  {name:<50} median {median_value:>9.3f} {unit}, min {low:>9.3f} {unit}")
 
 
 def main():
@@ -461,7 +469,7 @@ def main():
         if "server" in args.which:
             bench_server(server, args.rounds)
         if "frame" in args.which:
-            bench_frame(bins)
+            bench_frame(bins, args.rounds)
         sys.stdout.flush()
     finally:
         server.stop()

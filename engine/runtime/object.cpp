@@ -221,7 +221,7 @@ void Object::SetParent(Object* parent, bool worldStays) {
     SetPosition(pos);
     SetRotation(rot);
     Vec2 ps = parent ? parent->LossyScale() : Vec2{1, 1};
-    localScale_ = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y};
+    SetLocalScale({ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y});
   }
   UpdateActiveInHierarchy(!parent_ || parent_->activeInHierarchy_);
 }
@@ -244,7 +244,7 @@ Vec2 Object::Position() const {
 }
 
 void Object::SetPosition(Vec2 world) {
-  localPosition_ = parent_ ? parent_->WorldToLocal(world) : world;
+  SetLocalPosition(parent_ ? parent_->WorldToLocal(world) : world);
 }
 
 float Object::Rotation() const {
@@ -252,7 +252,7 @@ float Object::Rotation() const {
 }
 
 void Object::SetRotation(float degrees) {
-  localRotation_ = parent_ ? degrees - parent_->Rotation() : degrees;
+  SetLocalRotation(parent_ ? degrees - parent_->Rotation() : degrees);
 }
 
 Vec2 Object::LossyScale() const {

@@ -2,6 +2,8 @@
 // A screen object: name, tag, layer, active flag, parent and children, a 2D transform and
 // components. Objects are owned by their parent (roots by the world); destruction is deferred
 // to the end of the frame.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -59,11 +61,20 @@ class Object {
 
   // Transform: local values relative to the parent, world values through the chain.
   Vec2 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec2 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec2 p) {
+    if (p != localPosition_) Moved();
+    localPosition_ = p;
+  }
   float localRotation() const { return localRotation_; }  // degrees, counter-clockwise
-  void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+  void SetLocalRotation(float degrees) {
+    if (degrees != localRotation_) Moved();
+    localRotation_ = degrees;
+  }
   Vec2 localScale() const { return localScale_; }
-  void SetLocalScale(Vec2 s) { localScale_ = s; }
+  void SetLocalScale(Vec2 s) {
+    if (s != localScale_) Moved();
+    localScale_ = s;
+  }
   Vec2 Position() const;
   void SetPosition(Vec2 world);
   float Rotation() const;
@@ -71,6 +82,12 @@ class Object {
   Vec2 LossyScale() const;
   Vec2 LocalToWorld(Vec2 local) const;
   Vec2 WorldToLocal(Vec2 world) const;
+  // A watched object's place, turn or scale counts in WatchedMoves: the layout watches the
+  // objects whose places it gave, so that a frame in which none of them moved costs it one
+  // comparison instead of one per object. Watching lasts the object's life.
+  void WatchMoves() { watched_ = true; }
+  // Grows with every change of a watched object's transform, on any thread.
+  static uint64_t WatchedMoves() { return watchedMoves_.load(std::memory_order_relaxed); }
 
   // Components.
   template <class T, class... Args>
@@ -100,6 +117,9 @@ class Object {
   friend class Component;
   friend class LayoutCache;
   void UpdateActiveInHierarchy(bool parentActive);
+  void Moved() {
+    if (watched_) watchedMoves_.fetch_add(1, std::memory_order_relaxed);
+  }
   void Attach(std::unique_ptr<Object> child, int index = -1);
   std::unique_ptr<Object> Detach(Object* child);
 
@@ -111,6 +131,7 @@ class Object {
   bool activeInHierarchy_ = false;  // set when attached to a live tree
   bool destroying_ = false;
   bool persistent_ = false;  // lives across scene loads
+  bool watched_ = false;
   Object* parent_ = nullptr;
   std::vector<std::unique_ptr<Object>> children_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -121,6 +142,7 @@ class Object {
   const nlohmann::json* layoutSource_ = nullptr;
   const std::string* layoutFile_ = nullptr;
   Lifetime life_;
+  static inline std::atomic<uint64_t> watchedMoves_{0};
 };
 
 // Shows or hides the object a layout reference names; a reference left empty, or whose object

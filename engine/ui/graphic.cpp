@@ -1,6 +1,7 @@
 #include "engine/ui/graphic.h"
 
 #include "engine/runtime/object.h"
+#include "engine/runtime/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/layout_pass.h"
@@ -61,6 +62,24 @@ bool GroupsBlockRaycasts(const Object& object) {
     auto* g = o->GetComponent<CanvasGroup>();
     if (!g || !g->enabled()) continue;
     if (!g->blocksRaycasts) return false;
+    if (g->ignoreParentGroups) break;
+  }
+  return true;
+}
+
+bool CanvasGroupsAbove::Interactable(const Object& object) {
+  const uint64_t now = object.world().hierarchyVersion();
+  if (!known_ || version_ != now) {
+    groups_.clear();
+    for (const Object* o = &object; o; o = o->parent())
+      if (auto* g = o->GetComponent<CanvasGroup>()) groups_.emplace_back(g);
+    known_ = true;
+    version_ = now;
+  }
+  // As GroupsInteractable reads them.
+  for (auto& g : groups_) {
+    if (!g || !g->enabled()) continue;
+    if (!g->interactable) return false;
     if (g->ignoreParentGroups) break;
   }
   return true;

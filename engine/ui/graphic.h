@@ -2,11 +2,31 @@
 // What every visible widget shares: a colour (tinted by its selectable's state and faded by
 // the canvas groups above it), whether it catches presses, and the sizes it offers to layout
 // groups.
+#include <cstdint>
+#include <vector>
+
 #include "engine/render/draw_list.h"
 #include "engine/runtime/component.h"
+#include "engine/runtime/ref.h"
 #include "engine/ui/style.h"
 
 namespace kivo::ui {
+
+class CanvasGroup;
+
+// Whether the canvas groups on an object and above it let presses through. The groups are
+// looked for again only when the tree's shape changed (an object moved, a component added,
+// removed, enabled or disabled): controls ask every frame, and most have no group above them.
+// The groups' settings are read as they stand.
+class CanvasGroupsAbove {
+ public:
+  bool Interactable(const Object& object);
+
+ private:
+  bool known_ = false;
+  uint64_t version_ = 0;
+  std::vector<Ref<CanvasGroup>> groups_;
+};
 
 class Graphic : public Component, public Drawable {
  public:

@@ -36,6 +36,14 @@ struct LayoutRecord {
     size_t digest;
   };
   uint64_t hierarchyVersion = 0;
+  // Where the inputs of all rects and the moves of watched objects stood when this record's
+  // rects were last found standing: while both stand, so do its rect inputs.
+  struct Versions {
+    uint64_t inputs = 0, moves = 0;
+    static Versions Now() { return {RectInputsVersion(), Object::WatchedMoves()}; }
+    bool operator==(const Versions&) const = default;
+  };
+  Versions stamp;
   std::vector<RectInputs> rects;
   std::vector<Digest> digests;
   std::vector<Ref<Component>> listeners;
@@ -58,6 +66,7 @@ struct LayoutRecord {
     out[7] = {rt.object().localRotation(), 0};
   }
   static DigestFn DigestFor(Component& c);
+
   // What changed since the pass: nothing, only the places of some rects (their indices in
   // MOVED), or more.
   enum class Change { None, Moved, More };
@@ -171,6 +180,10 @@ void LayoutRecord::ForgetBoundsAround(size_t i) {
 }
 
 namespace {
+
+// Grows with every pass (full or of moved rects): what it and its listeners wrote is not in a
+// sweep taken before it.
+thread_local uint64_t passes = 0;
 
 // An axis-aligned box grown point by point.
 struct Box {
@@ -318,15 +331,28 @@ bool PlaceMoved(Canvas& canvas, const std::vector<size_t>& moved) {
     LayoutRecord::Read(*rt, record.rects[i].values);
     record.ForgetBoundsAround(i);
   }
+  record.stamp = LayoutRecord::Versions::Now();
+  ++passes;
   canvas.layoutFrame = canvas.world().time().frameCount;
   TellListeners(canvas);
   return true;
 }
 
-// Lays out what changed since the canvas's last pass: nothing, the moved rects, or all.
-void Refresh(Canvas& c) {
+// Lays out what changed since the canvas's last pass: nothing, the moved rects, or all. NOW:
+// the versions as of this moment.
+void Refresh(Canvas& c, const LayoutRecord::Versions& now) {
   if (c.layoutDirty || !c.layoutRecord) {
     LayOutCanvas(c);
+    return;
+  }
+  LayoutRecord& record = *c.layoutRecord;
+  // The frame in which nothing moved: no rect needs reading, only the settings behind sizes.
+  if (record.stamp == now && record.hierarchyVersion == c.world().hierarchyVersion()) {
+    for (const LayoutRecord::Digest& d : record.digests)
+      if (d.of(*d.component) != d.digest) {
+        LayOutCanvas(c);
+        return;
+      }
     return;
   }
   std::vector<size_t> moved, turned;
@@ -338,6 +364,8 @@ void Refresh(Canvas& c) {
     }
   switch (change) {
     case LayoutRecord::Change::None:
+      // Nothing was written since NOW was taken.
+      record.stamp = now;
       return;
     case LayoutRecord::Change::Moved:
       if (!PlaceMoved(c, moved)) LayOutCanvas(c);
@@ -395,6 +423,7 @@ void LayOutCanvas(Canvas& canvas) {
   for (RectTransform* r : pass.rects) {
     record->rects.push_back({r, {}});
     LayoutRecord::Read(*r, record->rects.back().values);
+    r->object().WatchMoves();
   }
   LogSizeQueries(nullptr);
   std::sort(asked.begin(), asked.end());
@@ -410,6 +439,8 @@ void LayOutCanvas(Canvas& canvas) {
   record->listeners = std::move(pass.listeners);
   Box unused;
   BoundsOf(o, *record, unused);
+  record->stamp = LayoutRecord::Versions::Now();
+  ++passes;
   canvas.layoutRecord = std::move(record);
   TellListeners(canvas);
 }
@@ -459,8 +490,15 @@ void UpdateLayout(Object& object) {
 }
 
 void CheckLayout(World& world) {
+  // One sweep serves every canvas until a pass or its listeners may have written something.
+  uint64_t seen = passes;
+  LayoutRecord::Versions now = LayoutRecord::Versions::Now();
   for (Canvas* c : RootCanvases(world)) {
-    Refresh(*c);
+    if (passes != seen) {
+      seen = passes;
+      now = LayoutRecord::Versions::Now();
+    }
+    Refresh(*c, now);
     c->layoutFrame = world.time().frameCount;
   }
 }
@@ -480,7 +518,7 @@ void EnsureLayout(Canvas& c) {
   if (c.layoutDirty || resized)
     LayOutCanvas(c);
   else if (!checked)
-    Refresh(c);
+    Refresh(c, LayoutRecord::Versions::Now());
   c.layoutFrame = frame;
 }
 

@@ -1,6 +1,10 @@
 #include "engine/ui/rect_transform.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "engine/runtime/registry.h"
 #include "engine/ui/canvas.h"
@@ -10,10 +14,80 @@ namespace kivo::ui {
 KIVO_REGISTER_COMPONENT(RectTransform)
 
 namespace {
+
 float Lerp(float a, float b, float t) {
   return a + (b - a) * t;
 }
+
+// The inputs of every rect, in blocks that never move (a field is a reference into them), with
+// the copy the last sweep saw beside them. Freed slots are reused; what a freed slot holds
+// stays as the sweep saw it, so it reads as unchanged.
+class InputsPool {
+ public:
+  RectInputs& Take() {
+    std::lock_guard lock(mutex_);
+    RectInputs* slot;
+    if (!free_.empty()) {
+      slot = free_.back();
+      free_.pop_back();
+    } else {
+      if (blocks_.empty() || blocks_.back()->used == kBlock)
+        blocks_.push_back(std::make_unique<Block>());
+      Block& b = *blocks_.back();
+      slot = &b.live[b.used++];
+    }
+    *slot = RectInputs{};
+    return *slot;
+  }
+  void Give(RectInputs& slot) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(&slot);
+  }
+  uint64_t Version() {
+    std::lock_guard lock(mutex_);
+    bool changed = false;
+    for (auto& b : blocks_) {
+      const size_t bytes = b->used * sizeof(RectInputs);
+      // Bit for bit: a zero's sign or a NaN counts as a change, which only costs a check.
+      if (std::memcmp(b->live, b->seen, bytes) != 0) {
+        std::memcpy(b->seen, b->live, bytes);
+        changed = true;
+      }
+    }
+    if (changed) ++version_;
+    return version_;
+  }
+
+ private:
+  static constexpr size_t kBlock = 512;
+  struct Block {
+    RectInputs live[kBlock];
+    RectInputs seen[kBlock];
+    size_t used = 0;
+  };
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::vector<RectInputs*> free_;
+  uint64_t version_ = 1;
+};
+
+InputsPool& Pool() {
+  // Never destroyed: rects of objects that outlive main still give their slots back.
+  static InputsPool* pool = new InputsPool;
+  return *pool;
+}
+
 }  // namespace
+
+uint64_t RectInputsVersion() {
+  return Pool().Version();
+}
+
+RectTransform::RectTransform() : inputs_(Pool().Take()) {}
+
+RectTransform::~RectTransform() {
+  Pool().Give(inputs_);
+}
 
 std::string RectTransform::DidLoadLayout() {
   auto bad = [](Vec2 v) { return v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1; };

@@ -16,14 +16,35 @@ using kivo::CanvasSize;
 
 enum class Edge { Left, Right, Top, Bottom };
 
-class RectTransform : public Component {
-  KIVO_COMPONENT(RectTransform)
- public:
+// What a rect is computed from. Code writes these fields directly, so the inputs of all
+// rects are kept side by side in blocks (RectInputsVersion compares them in one sweep).
+struct RectInputs {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition;
   Vec2 sizeDelta{100, 100};
+};
+
+// Grows when any rect's inputs differ from what the last call saw; one sweep over the inputs
+// of every rect alive, with no pointer followed.
+uint64_t RectInputsVersion();
+
+class RectTransform : public Component {
+  KIVO_COMPONENT(RectTransform)
+ private:
+  RectInputs& inputs_;
+
+ public:
+  RectTransform();
+  ~RectTransform() override;
+
+  // The fields are this rect's slot among the inputs of all rects.
+  Vec2& anchorMin = inputs_.anchorMin;
+  Vec2& anchorMax = inputs_.anchorMax;
+  Vec2& pivot = inputs_.pivot;
+  Vec2& anchoredPosition = inputs_.anchoredPosition;
+  Vec2& sizeDelta = inputs_.sizeDelta;
 
   template <class V>
   void Fields(V& v) {

@@ -26,7 +26,7 @@ void Selectable::OnDisable() {
 }
 
 bool Selectable::IsInteractable() const {
-  return interactable && GroupsInteractable(object());
+  return interactable && groups_.Interactable(object());
 }
 
 Selectable::State Selectable::CurrentState() const {

@@ -78,6 +78,7 @@ class Selectable : public Component, public PointerHandler {
  private:
   bool pressed_ = false;
   bool selected_ = false;
+  mutable CanvasGroupsAbove groups_;
   kivo::Color from_{1, 1, 1, 1}, to_{1, 1, 1, 1};
   float fadeLeft_ = 0;
   bool haveTarget_ = false;

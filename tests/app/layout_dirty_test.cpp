@@ -128,6 +128,22 @@ const std::vector<std::pair<std::string, Change>>& Changes() {
          for (auto* s : All<ui::ScrollRect>(roots))
            if (auto* c = s->content.Get()) c->anchoredPosition += Vec2{0, 120};
        }},
+      // Places are written through the object, not the rect: a pass puts them back.
+      {"places set by code",
+       [](Harness&, std::vector<Object*>& roots) {
+         int i = 0;
+         for (auto* rt : All<ui::RectTransform>(roots))
+           if (i++ % 3 == 2)
+             rt->object().SetLocalPosition(rt->object().localPosition() + Vec2{5, 7});
+       }},
+      {"a size written and put back",
+       [](Harness&, std::vector<Object*>& roots) {
+         for (auto* rt : All<ui::RectTransform>(roots)) {
+           Vec2 size = rt->sizeDelta;
+           rt->sizeDelta = size + Vec2{40, 40};
+           rt->sizeDelta = size;
+         }
+       }},
   };
   return changes;
 }
@@ -204,6 +220,51 @@ TEST(LayoutPass, AFrameWithoutChangesLaysNothingOut) {
   EXPECT_EQ(passes, 3);
   h.Step();
   EXPECT_EQ(passes, 3);
+}
+
+// After each pass, writes the size of a rect in another canvas.
+class SizesAnother : public Component, public ui::LayoutListener {
+  KIVO_COMPONENT(SizesAnother)
+ public:
+  ui::RectTransform* target = nullptr;
+  float width = 0;
+  void DidLayout() override {
+    if (target) target->sizeDelta.x = width;
+  }
+};
+
+// What one canvas's pass or its listeners write into another canvas is laid out in the same
+// frame's check, and a rect of one canvas changed leaves the others' rects standing.
+TEST(LayoutPass, ACanvasSeesWhatAnotherCanvasWroteInTheSameFrame) {
+  Harness h;
+  ui::Install(h.world());
+  auto canvas = [&](const std::string& name) {
+    return h.LoadLayout(R"({"roots": [{"name": ")" + name + R"(",
+      "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+      "children": [{"name": "Bar", "components": [
+          {"type": "RectTransform", "sizeDelta": [300, 80]}, {"type": "Label", "text": "Bar"}],
+        "children": [{"name": "Fill", "components": [{"type": "RectTransform",
+            "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}]}]}]}]})");
+  };
+  // B is checked after A: A's listener writes into B during the check.
+  Object* a = canvas("A");
+  Object* b = canvas("B");
+  ASSERT_TRUE(a && b);
+  auto* writer = a->AddComponent<SizesAnother>();
+  writer->target = &ui::RectOf(*b->Find("Bar"));
+  h.Step();
+  for (float width : {500.f, 640.f}) {
+    writer->width = width;
+    ui::MarkLayoutDirty(*a);
+    h.Step();
+    EXPECT_EQ(ui::RectOf(*b->Find("Bar/Fill")).rect().width, width);
+    EXPECT_EQ(ui::RectOf(*a->Find("Bar/Fill")).rect().width, 300);
+  }
+  writer->target = nullptr;
+  ui::RectOf(*a->Find("Bar")).sizeDelta = {120, 80};
+  h.Step();
+  EXPECT_EQ(ui::RectOf(*a->Find("Bar/Fill")).rect().width, 120);
+  EXPECT_EQ(ui::RectOf(*b->Find("Bar/Fill")).rect().width, 640);
 }
 
 }  // namespace
