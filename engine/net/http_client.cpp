@@ -231,12 +231,7 @@ struct HttpClient::Impl {
     if (noLibrary || !curl::LoadedBy(by)) return false;
     if (!(api = curl::Get())) {
       noLibrary = true;
-      for (auto it = active.begin(); it != active.end();) {
-        it->second->Fail("No network library");
-        Detach(*it->second);
-        ready.push_back(std::move(it->second));
-        it = active.erase(it);
-      }
+      while (!active.empty()) Refuse(active.begin(), "No network library");
       return false;
     }
     multi = api->multi_init();
@@ -261,12 +256,7 @@ struct HttpClient::Impl {
       Transfer& t = *it->second;
       HttpRequest request = std::move(*t.request);
       t.request.reset();
-      if (!Prepare(t, request)) {
-        std::unique_ptr<Transfer> refused = std::move(it->second);
-        active.erase(it);
-        Detach(*refused);
-        ready.push_back(std::move(refused));
-      }
+      if (!Prepare(t, request)) Refuse(it, {});
     }
     Pump();
     return true;
@@ -274,6 +264,17 @@ struct HttpClient::Impl {
 
   // The libcurl transfer of a request; false with the failure set when there is none.
   bool Prepare(Transfer& t, HttpRequest& request);
+
+  // An active transfer that cannot go on: it leaves the active ones and waits in `ready` for
+  // delivery with ERROR (or the failure already set, when ERROR is empty).
+  void Refuse(std::unordered_map<uint64_t, std::unique_ptr<Transfer>>::iterator it,
+              std::string error) {
+    std::unique_ptr<Transfer> refused = std::move(it->second);
+    active.erase(it);
+    Detach(*refused);
+    if (!error.empty()) refused->Fail(std::move(error));
+    ready.push_back(std::move(refused));
+  }
 
   Lane& LaneOf(const Transfer& t) { return lanes[t.lane == HttpLane::Picture ? 1 : 0]; }
 
@@ -331,11 +332,7 @@ struct HttpClient::Impl {
         }
         if (api->multi_add_handle(multi, t.easy) != CURLM_OK) {
           if (host == 0) lane.perHost.erase(t.host);
-          std::unique_ptr<Transfer> refused = std::move(it->second);
-          active.erase(it);
-          Detach(*refused);
-          refused->Fail("Cannot start the transfer");
-          ready.push_back(std::move(refused));
+          Refuse(it, "Cannot start the transfer");
           continue;
         }
         t.queued = false;
@@ -628,9 +625,10 @@ void HttpClient::IdleUntil(std::chrono::steady_clock::time_point deadline,
     if (!m.Ready(deadline)) continue;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     int numfds = 0;
+    // With someone to hand results to, a Wake() ends the wait as a socket does.
     curl_waitfd wake{m.wakeFd, CURL_WAIT_POLLIN, 0};
-    api->multi_poll(m.multi, answered && m.wakeFd >= 0 ? &wake : nullptr,
-                    answered && m.wakeFd >= 0 ? 1u : 0u,
+    const bool wakeable = answered && m.wakeFd >= 0;
+    api->multi_poll(m.multi, wakeable ? &wake : nullptr, wakeable ? 1u : 0u,
                     static_cast<int>(std::max<long long>(0, left)), &numfds);
     // Reads what arrived and starts what waited; finished transfers wait in `ready`.
     m.polling = true;
